@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Vexamor builds, tests and packages with. Idempotent: only what is
+# missing is installed, so a second run does nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin
+  nlohmann-json3-dev libboost-math-dev libpng-dev
+  fonts-liberation2 libjs-katex fonts-katex librsvg2-bin
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool qpdf poppler-utils
+  clang-14 libclang-rt-14-dev
+  desktop-file-utils appstream lintian dpkg-dev file
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the full build under Xvfb (native, UI and packaging tests), the native
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+jobs=$(nproc)
+
+echo "== Build and test (warnings as errors) =="
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXAMOR_WERROR=ON
+cmake --build build -j "$jobs"
+(cd build && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j "$jobs")
+
+echo "== Native tests under ASan + UBSan =="
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXAMOR_WERROR=ON -DVEXAMOR_SANITIZE=ON \
+      -DVEXAMOR_BUILD_SHELL=OFF
+cmake --build build-asan -j "$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$jobs")
+
+echo "== Fuzzing the command dispatcher (bounded run) =="
+./scripts/fuzz.sh "${VEXAMOR_FUZZ_SECONDS:-60}"
+
+echo "All tests passed."

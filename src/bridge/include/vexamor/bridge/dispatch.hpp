@@ -1,0 +1,39 @@
+#pragma once
+// The command bridge: the one channel between the pages and the native side.
+// Toolkit-free; the desktop shell and vexamor-cli each supply an AppHandle.
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "vexamor/result.hpp"
+
+namespace vexamor::bridge {
+
+// A command's answer: the JSON value on success, or the message text handed to the page unchanged.
+using Answer = Result<nlohmann::ordered_json>;
+
+// Called exactly once per dispatch, at once or later from another thread.
+using Reply = std::function<void(Answer)>;
+
+// What commands may ask of the running application.
+class AppHandle {
+public:
+    virtual ~AppHandle() = default;
+    // The per-user configuration folder (XDG_CONFIG_HOME, else HOME/.config), without the app folder.
+    virtual Result<std::filesystem::path> configuration_folder() const = 0;
+    // Shows the Help window (creating it, or focusing it when open). `done` runs exactly once,
+    // possibly from another thread, with success or the shell's error text.
+    virtual void open_help_window(std::function<void(Result<void>)> done) = 0;
+};
+
+// Runs one command call: name matched exactly against the command table, arguments as JSON text.
+void dispatch(std::string_view command, std::string_view args_json, AppHandle& app, Reply reply);
+
+// Convenience for callers that never open windows (tests, vexamor-cli): waits for the reply.
+// Only valid when `app.open_help_window` replies synchronously.
+Answer dispatch_now(std::string_view command, std::string_view args_json, AppHandle& app);
+
+}  // namespace vexamor::bridge
