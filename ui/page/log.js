@@ -1,0 +1,133 @@
+// The "Spremi" action: recalculates the form's result and appends one entry to the results log.
+// The page composes the whole entry; the native log writer appends it unchanged, so an entry is
+// handed over only once it is complete and a failure appends nothing.
+
+const LOG_VALUE_COLUMNS = [
+  // [header, where the value is read, decimals, written only when present (not null, not zero)]
+  ['LC50/EC50', (r) => r.lc50, 4, false],
+  ['EC10', (r) => logAdditional(r).ec10, 4, false],
+  ['EC90', (r) => logAdditional(r).ec90, 4, false],
+  ['LOEC', (r) => logAdditional(r).loec, 4, true],
+  ['NOEC', (r) => logAdditional(r).noec, 4, true],
+  ['MATC', (r) => logAdditional(r).matc, 4, true],
+  ['Slope', (r) => r.slope, 4, true],
+  ['Intercept', (r) => r.intercept, 4, true],
+  ['R-squared', (r) => r.r_squared, 4, true],
+  ['BMC10', (r) => logBlock(r, 'benchmark_doses').bmc10, 4, true],
+  ['BMCL10', (r) => logBlock(r, 'benchmark_doses').bmcl10, 4, true],
+  ['BMCU10', (r) => logBlock(r, 'benchmark_doses').bmcu10, 4, true],
+  ['BMC20', (r) => logBlock(r, 'benchmark_doses').bmc20, 4, true],
+  ['BMCL20', (r) => logBlock(r, 'benchmark_doses').bmcl20, 4, true],
+  ['BMCU20', (r) => logBlock(r, 'benchmark_doses').bmcu20, 4, true],
+  ['POD', (r) => logBlock(r, 'risk_assessment').pod, 4, true],
+  ['PNEC Aquatic', (r) => logBlock(r, 'risk_assessment').pnec_aquatic, 6, true],
+  ['PNEC Terrestrial', (r) => logBlock(r, 'risk_assessment').pnec_terrestrial, 6, true],
+  ['PNEC Sediment', (r) => logBlock(r, 'risk_assessment').pnec_sediment, 4, true],
+];
+
+const LOG_TEXT_HEADERS = ['Timestamp', 'Test Substance', 'Organism', 'Test Date', 'Test Duration (hours)',
+  'Method', 'Concentration Unit', 'Effect Unit'];
+
+function logAdditional(result) {
+  return (result && result.additional_values) || {};
+}
+
+function logBlock(result, key) {
+  return logAdditional(result)[key] || {};
+}
+
+// A value the analysis could not compute (null, non-finite) reads "N/A", as does an optional one of 0.
+function logNumber(value, decimals, onlyWhenPresent) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return 'N/A';
+  if (onlyWhenPresent && value === 0) return 'N/A';
+  return formatFixed(value, decimals);
+}
+
+// Text fields stay as typed; one holding a separator, a quote or a line break is quoted with
+// inner quotes doubled, so it cannot add fields or lines to the log.
+function logTextField(text) {
+  const value = String(text);
+  return /[",\r\n]/.test(value) ? '"' + value.replace(/"/g, '""') + '"' : value;
+}
+
+// YYYY-MM-DD HH:MM:SS in UTC.
+function logTimestamp(date) {
+  return date.toISOString().slice(0, 19).replace('T', ' ');
+}
+
+// Shortest decimal form that reads back to the same number (1, 0.1, 1e-7).
+function logRawNumbers(values) {
+  return values.map((v) => String(v)).join(',');
+}
+
+function logHeaderLine() {
+  return LOG_TEXT_HEADERS.concat(LOG_VALUE_COLUMNS.map((column) => column[0])).join(',');
+}
+
+// The whole entry: header line (when asked), record line, three raw data lines, empty line.
+function buildLogEntry(form, result, data, timestamp, withHeader) {
+  const texts = [timestamp, form.testSubstance, form.organism, form.testDate, form.testDuration,
+    form.method, form.concentrationUnit, form.effectUnit].map(logTextField);
+  const numbers = LOG_VALUE_COLUMNS.map(([, read, decimals, optional]) =>
+    logNumber(read(result || {}), decimals, optional));
+  const lines = [];
+  if (withHeader) lines.push(logHeaderLine());
+  lines.push(texts.concat(numbers).join(','));
+  lines.push('Concentrations:,' + logRawNumbers(data.concentrations));
+  lines.push('Total Organisms:,' + logRawNumbers(data.total_organisms));
+  lines.push('Dead Organisms:,' + logRawNumbers(data.dead_organisms));
+  return lines.join('\n') + '\n\n';
+}
+
+// Shared with the report action.
+async function actionSaveForm() {
+  try {
+    if (typeof saveCurrentUiState === 'function') await saveCurrentUiState();
+  } catch (e) {
+    console.error('Greška pri spremanju stanja obrasca:', e);
+  }
+}
+
+// The form's texts as the log and the report use them.
+function actionReadForm() {
+  return {
+    testSubstance: fieldValue('test-substance'),
+    method: fieldValue('method'),
+    organism: getSelectedOrganism(),
+    testDate: fieldValue('test-date'),
+    testDuration: getTestDuration(),
+  };
+}
+
+async function saveToLog() {
+  await actionSaveForm();
+  const form = actionReadForm();
+  const data = collectData();
+  if (form.testSubstance.trim() === '') {
+    displayError('Molimo unesite naziv testirane tvari');
+    return;
+  }
+  if (data.concentrations.length === 0) {
+    displayError('Nema podataka za spremanje');
+    return;
+  }
+  setButtonLoading('save-btn', true);
+  try {
+    form.concentrationUnit = getSelectedUnit();
+    form.effectUnit = getSelectedEffectUnit();
+    if (!bridge) {
+      bridgeError();
+      return;
+    }
+    const result = await bridge.invoke(commandForMethod(form.method), { data });
+    const timestamp = logTimestamp(new Date());
+    const logHasContent = await bridge.invoke('check_log_exists', {}).then((v) => v === true, () => false);
+    const entry = buildLogEntry(form, result, data, timestamp, !logHasContent);
+    const path = await bridge.invoke('save_log_csv', { csvContent: entry, needsHeader: !logHasContent });
+    displaySuccess('Podaci uspješno spremljeni u: ' + path);
+  } catch (e) {
+    displayError('Greška pri spremanju: ' + messageText(e));
+  } finally {
+    setButtonLoading('save-btn', false, 'Spremi');
+  }
+}

@@ -1,0 +1,119 @@
+// The "Ispiši PDF" action: recalculates the form's result, takes the chart from the canvas as a
+// PNG and asks the native side to write the one-page report.
+
+const REPORT_PNG_PREFIX = 'data:image/png;base64,';
+
+// An optional report value: sent as null when absent, not a number, or zero.
+function reportOptional(value) {
+  return typeof value === 'number' && Number.isFinite(value) && value !== 0 ? value : null;
+}
+
+// A required value travels as received; a missing one as null, which the bridge refuses.
+function reportRequired(value) {
+  return value === undefined ? null : value;
+}
+
+function reportResultsShown() {
+  const container = document.getElementById('results-container');
+  return !!container && getComputedStyle(container).display !== 'none';
+}
+
+// The 32 arguments of generate_pdf, in the command's order.
+function buildReportArguments(form, result, data, chartPng) {
+  const r = result || {};
+  const extra = r.additional_values || {};
+  const risk = extra.risk_assessment || {};
+  const bmd = extra.benchmark_doses || {};
+  return {
+    testSubstance: form.testSubstance,
+    organism: form.organism,
+    testDate: form.testDate,
+    testDuration: form.testDuration,
+    method: form.method,
+    concentrationUnit: form.concentrationUnit,
+    effectUnit: form.effectUnit,
+    lc50: reportRequired(r.lc50),
+    ec10: reportRequired(extra.ec10),
+    ec90: reportRequired(extra.ec90),
+    loec: reportOptional(extra.loec),
+    noec: reportOptional(extra.noec),
+    matc: reportOptional(extra.matc),
+    slope: reportOptional(r.slope),
+    intercept: reportOptional(r.intercept),
+    rSquared: reportOptional(r.r_squared),
+    lowerCi: reportOptional(r.lower),
+    upperCi: reportOptional(r.upper),
+    concentrations: data.concentrations,
+    totalOrganisms: data.total_organisms,
+    deadOrganisms: data.dead_organisms,
+    pod: reportOptional(risk.pod),
+    pnecAquatic: reportOptional(risk.pnec_aquatic),
+    pnecTerrestrial: reportOptional(risk.pnec_terrestrial),
+    pnecSediment: reportOptional(risk.pnec_sediment),
+    bmc10: reportOptional(bmd.bmc10),
+    bmcl10: reportOptional(bmd.bmcl10),
+    bmcu10: reportOptional(bmd.bmcu10),
+    bmc20: reportOptional(bmd.bmc20),
+    bmcl20: reportOptional(bmd.bmcl20),
+    bmcu20: reportOptional(bmd.bmcu20),
+    chartPng,
+  };
+}
+
+// The canvas as base64 PNG text without the data-address prefix; the error message when the
+// chart cannot be had, already shown to the user.
+function reportChartImage() {
+  const canvas = document.getElementById('chart');
+  if (!canvas || typeof canvas.toDataURL !== 'function') {
+    return { failed: 'Graf nije pronađen - molimo prvo izračunajte rezultate' };
+  }
+  try {
+    const address = canvas.toDataURL('image/png');
+    if (!address.startsWith(REPORT_PNG_PREFIX)) throw new Error('canvas did not yield a PNG: ' + address.slice(0, 32));
+    const png = address.slice(REPORT_PNG_PREFIX.length);
+    console.log('PNG generiran iz Canvas-a, veličina:', png.length);
+    return { png };
+  } catch (e) {
+    console.error('Greška pri generiranju PNG-a iz Canvas-a:', e);
+    return { failed: 'Greška pri generiranju grafikona za PDF' };
+  }
+}
+
+async function generatePDF() {
+  await actionSaveForm();
+  if (!reportResultsShown()) {
+    displayError('Najprije izračunajte LC50/EC50 prije generiranja PDF izvještaja');
+    return;
+  }
+  const form = actionReadForm();
+  const data = collectData();
+  if (form.testSubstance.trim() === '') {
+    displayError('Molimo unesite naziv testirane tvari prije generiranja PDF-a');
+    return;
+  }
+  if (data.concentrations.length === 0) {
+    displayError('Nema podataka za generiranje PDF-a');
+    return;
+  }
+  setButtonLoading('print-btn', true);
+  try {
+    form.concentrationUnit = getSelectedUnit();
+    form.effectUnit = getSelectedEffectUnit();
+    if (!bridge) {
+      bridgeError();
+      return;
+    }
+    const result = await bridge.invoke(commandForMethod(form.method), { data });
+    const chart = reportChartImage();
+    if (chart.failed) {
+      displayError(chart.failed);
+      return;
+    }
+    const path = await bridge.invoke('generate_pdf', buildReportArguments(form, result, data, chart.png));
+    displaySuccess('PDF izvještaj uspješno generiran: ' + path);
+  } catch (e) {
+    displayError('Greška pri generiranju PDF-a: ' + messageText(e));
+  } finally {
+    setButtonLoading('print-btn', false, 'Ispiši PDF');
+  }
+}
