@@ -1,0 +1,103 @@
+"use strict";
+// The remembered form: the fourteen fields as one record, saved through save_settings and
+// restored from load_settings at start-up.
+
+// Key order is the record's order in settings.json.
+const UI_STATE_FIELDS = [
+    "test-substance", "unit", "custom-unit", "method", "test-date",
+    "test-duration-select", "test-duration-custom", "organism", "organism-custom",
+    "effect-unit", "custom-effect-unit", "concentrations", "total-organisms", "dead-organisms",
+];
+
+// Fields whose change by the user saves the form at once; the others travel with the next save.
+const AUTO_SAVE_FIELDS = [
+    "test-substance", "unit", "method", "organism",
+    "concentrations", "total-organisms", "dead-organisms",
+];
+
+// Stored values from earlier versions that are spelt differently in today's lists.
+const RENAMED_CHOICES = {
+    "organism": { "Enchytraeu crypticus": "Enchytraeus crypticus" },
+};
+
+function readUiState() {
+    const state = {};
+    for (const id of UI_STATE_FIELDS) state[id] = String(fieldValue(id));
+    console.log("Spremanje postavki:", state);
+    return state;
+}
+
+function storedText(id, value) {
+    const text = value === null || value === undefined ? "" : String(value);
+    const renamed = RENAMED_CHOICES[id];
+    return renamed && Object.prototype.hasOwnProperty.call(renamed, text) ? renamed[text] : text;
+}
+
+// Setting .value fires no change event, so restoring starts no automatic save.
+function writeUiState(state) {
+    console.log("Učitavanje postavki:", state);
+    if (state === null || typeof state !== "object" || Array.isArray(state)) return;
+    for (const id of UI_STATE_FIELDS) {
+        if (!Object.prototype.hasOwnProperty.call(state, id)) continue;
+        const field = document.getElementById(id);
+        if (field) field.value = storedText(id, state[id]);
+    }
+    handleUnitChange();
+    handleEffectUnitChange();
+    handleTestDurationChange();
+    showOrganismCompanionQuietly();
+}
+
+async function saveCurrentUiState() {
+    if (!bridge) {
+        console.warn("Spremanje postavki preskočeno: nativno sučelje nije dostupno");
+        return;
+    }
+    try {
+        await bridge.invoke("save_settings", { state: readUiState() });
+        console.log("Postavke uspješno spremljene");
+    } catch (error) {
+        console.error("Spremanje postavki nije uspjelo:", error);
+    }
+}
+
+async function loadUiStateOnStartup() {
+    if (!bridge) {
+        console.warn("Učitavanje postavki preskočeno: nativno sučelje nije dostupno");
+        return;
+    }
+    try {
+        const state = await bridge.invoke("load_settings", {});
+        if (state === null || state === undefined) {
+            console.log("Nema spremljenih postavki");
+            return;
+        }
+        writeUiState(state);
+        console.log("Postavke uspješno učitane");
+    } catch (error) {
+        console.error("Učitavanje postavki nije uspjelo:", error);
+    }
+}
+
+// Today's date on the user's own calendar, YYYY-MM-DD.
+function todayLocalIsoDate() {
+    const now = new Date();
+    const pad = (n) => String(n).padStart(2, "0");
+    return String(now.getFullYear()).padStart(4, "0") + "-" + pad(now.getMonth() + 1) + "-" + pad(now.getDate());
+}
+
+function fillEmptyTestDate() {
+    const field = document.getElementById("test-date");
+    if (field && field.value === "") field.value = todayLocalIsoDate();
+}
+
+function attachAutoSave() {
+    for (const id of AUTO_SAVE_FIELDS) {
+        const field = document.getElementById(id);
+        if (!field) continue;
+        field.addEventListener("change", () => {
+            console.log("Automatsko spremanje zbog promjene: " + id);
+            saveCurrentUiState();
+        });
+    }
+}
