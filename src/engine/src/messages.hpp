@@ -1,0 +1,24 @@
+#pragma once
+// Every message the engine returns, in one place. UTF-8 Croatian, shown after the page's prefix.
+
+#include <string_view>
+
+namespace vexamor::engine::messages {
+
+inline constexpr std::string_view too_few_concentrations =
+    "Spearman-Kärber metoda zahtijeva barem 3 koncentracije.";
+inline constexpr std::string_view unequal_lengths = "Svi nizovi moraju imati istu duljinu.";
+inline constexpr std::string_view no_data = "Nema podataka.";
+inline constexpr std::string_view concentration_not_positive =
+    "Sve koncentracije moraju biti pozitivne.";
+inline constexpr std::string_view dead_exceeds_total =
+    "Broj uginulih ne može biti veći od ukupnog broja organizama.";
+inline constexpr std::string_view total_is_zero = "Ukupan broj organizama ne može biti nula.";
+inline constexpr std::string_view too_few_points = "Nedovoljno podataka za regresiju.";
+inline constexpr std::string_view not_monotonic =
+    "Spearman-Kärber zahtijeva monotono rastuću smrtnost s dozom.";
+// Followed by the deviation with three decimals and " > 0.2".
+inline constexpr std::string_view not_geometric =
+    "Spearman-Kärber zahtijeva geometrijsku progresiju doza. Maksimalna devijacija: ";
+
+}  // namespace vexamor::engine::messages

@@ -1,0 +1,84 @@
+// The one pipeline behind the probit, logit and Weibull analyses; a model is a description
+// (models.cpp), not a function of its own.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "derived.hpp"
+#include "messages.hpp"
+#include "models.hpp"
+#include "regression.hpp"
+#include "validation.hpp"
+#include "vexamor/engine/analysis.hpp"
+
+namespace vexamor::engine {
+namespace {
+
+constexpr int line_segments = 100;  // the chart line has line_segments + 1 points
+
+// The concentration at which the fitted line reaches `level`.
+double concentration_at(const LineFit& fit, double level) {
+    return std::exp((level - fit.intercept) / fit.slope);
+}
+
+std::vector<LinePoint> chart_line(const std::vector<double>& x, const LineFit& fit) {
+    const auto [low, high] = std::minmax_element(x.begin(), x.end());
+    const double x_min = *low;
+    const double x_max = *high;
+    std::vector<LinePoint> line;
+    line.reserve(line_segments + 1);
+    for (int k = 0; k <= line_segments; ++k) {
+        const double t = static_cast<double>(k) / line_segments;
+        const double xk = t * (x_max - x_min) + x_min;
+        line.push_back({std::exp(xk), fit.slope * xk + fit.intercept});
+    }
+    return line;
+}
+
+template <RegressionModel Model>
+Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
+    if (auto valid = validate_groups(data); !valid) return valid.failure();
+    const RegressionMethod& method = regression_method(Model);
+    const std::size_t count = data.concentrations.size();
+    if (count < 2) return fail(std::string(messages::too_few_points));
+
+    RegressionResult<Model> result;
+    std::vector<double> x(count);
+    std::vector<double> y(count);
+    result.points.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double concentration = data.concentrations[i];
+        x[i] = std::log(concentration);
+        y[i] = transformed_mortality(method, data.dead_organisms[i], data.total_organisms[i]);
+        result.points[i] = {concentration, y[i]};
+    }
+
+    const LineFit fit = linear_regression(x, y);
+    result.lc50 = concentration_at(fit, method.lc50_level);
+    result.slope = fit.slope;
+    result.intercept = fit.intercept;
+    result.r_squared = fit.r_squared;
+    result.regression_line = chart_line(x, fit);
+    result.additional_values = assemble_additional_values(
+        concentration_at(fit, method.ec10_level), concentration_at(fit, method.ec90_level),
+        calculate_loec_noec(data), calculate_benchmark_doses(x, y, method, fit), result.lc50);
+    return result;
+}
+
+}  // namespace
+
+Result<ProbitResult> calculate_lc50(const ExperimentData& data) {
+    return analyse<RegressionModel::probit>(data);
+}
+
+Result<LogitResult> calculate_logit(const ExperimentData& data) {
+    return analyse<RegressionModel::logit>(data);
+}
+
+Result<WeibullResult> calculate_weibull(const ExperimentData& data) {
+    return analyse<RegressionModel::weibull>(data);
+}
+
+}  // namespace vexamor::engine

@@ -1,0 +1,43 @@
+#include "validation.hpp"
+
+#include <string>
+
+#include "messages.hpp"
+
+namespace vexamor::engine {
+
+Result<void> validate_groups(const ExperimentData& data) {
+    const auto count = data.concentrations.size();
+    if (data.total_organisms.size() != count || data.dead_organisms.size() != count)
+        return fail(std::string(messages::unequal_lengths));
+    if (count == 0) return fail(std::string(messages::no_data));
+    for (std::size_t i = 0; i < count; ++i) {
+        // Written as "not above zero" so that a NaN concentration is refused as well.
+        if (!(data.concentrations[i] > 0.0))
+            return fail(std::string(messages::concentration_not_positive));
+        if (data.dead_organisms[i] > data.total_organisms[i])
+            return fail(std::string(messages::dead_exceeds_total));
+        if (data.total_organisms[i] == 0) return fail(std::string(messages::total_is_zero));
+    }
+    return {};
+}
+
+double raw_mortality(std::uint64_t dead, std::uint64_t total) {
+    return static_cast<double>(dead) / static_cast<double>(total);
+}
+
+double corrected_mortality(std::uint64_t dead, std::uint64_t total, MortalityScale scale) {
+    const double unit = scale == MortalityScale::percent ? 100.0 : 1.0;
+    const double n = static_cast<double>(total);
+    double corrected = 0.0;
+    if (dead == 0) {
+        corrected = unit / (2.0 * n);
+    } else if (dead == total) {
+        corrected = (1.0 - 1.0 / (2.0 * n)) * unit;
+    } else {
+        corrected = static_cast<double>(dead) / n * unit;
+    }
+    return corrected / unit;
+}
+
+}  // namespace vexamor::engine
