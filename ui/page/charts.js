@@ -349,7 +349,14 @@ function chartDrawRegression(kind, result) {
   chartConcentrationTicks(ctx, g.xScale, g.spec.tickColour);
   chartValueTicks(ctx, g.yScale, 8, g.spec.tickColour, (v) => formatFixed(v, g.spec.yDecimals),
     g.spec.reference, g.spec.tolerance);
+  // The fitted line stays inside the plot: where it runs past the value range it would cross
+  // the tick labels. Markers are not clipped, so an EC below the tested range still shows.
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(CHART_LEFT, CHART_TOP, CHART_RIGHT - CHART_LEFT, CHART_BOTTOM - CHART_TOP);
+  ctx.clip();
   chartPath(ctx, g.line, CHART_COLOURS.line, 3);
+  ctx.restore();
   for (const p of g.points) chartDot(ctx, p, 6, CHART_COLOURS.point);
   const m = g.markers;
   chartDot(ctx, m.lc50, 8, CHART_COLOURS.lc50);
