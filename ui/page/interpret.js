@@ -115,11 +115,11 @@ function createResultsTable(data, unit) {
 
     return '<div class="result-section data-table-section">' +
         "<h3>Eksperimentalni podaci</h3>" +
-        '<table class="data-table"><thead><tr>' +
+        '<div class="table-scroll"><table class="data-table"><thead><tr>' +
         '<th class="cell-left">Koncentracija (' + escapeHtml(unit) + ")</th>" +
         '<th class="cell-center">X₀ (ukupno)</th>' +
         '<th class="cell-center">Xₜ (uginulo)</th>' +
         '<th class="cell-center">Smrtnost (%)</th>' +
         '<th class="cell-center">Preživjeli (%)</th>' +
-        "</tr></thead><tbody>" + rows + "</tbody></table></div>";
+        "</tr></thead><tbody>" + rows + "</tbody></table></div></div>";
 }
