@@ -93,7 +93,7 @@ function summaryRowMarkup(exposedCounts, deadCounts) {
     const dead = sumOf(deadCounts);
     const mortality = exposed === 0 ? 0 : (dead / exposed) * 100;
     return '<tr class="summary-row">' +
-        '<td class="cell-left">UKUPNO/PROSJEK</td>' +
+        '<td class="cell-left">UKUPNO/<wbr>PROSJEK</td>' +
         '<td class="cell-center">' + formatWhole(exposed) + "</td>" +
         '<td class="cell-center">' + formatWhole(dead) + "</td>" +
         '<td class="cell-center">' + formatFixed(mortality, 1) + "</td>" +
