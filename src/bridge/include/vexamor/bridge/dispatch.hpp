@@ -36,4 +36,10 @@ void dispatch(std::string_view command, std::string_view args_json, AppHandle& a
 // Only valid when `app.open_help_window` replies synchronously.
 Answer dispatch_now(std::string_view command, std::string_view args_json, AppHandle& app);
 
+// The same two with the arguments already parsed (vexamor-cli's batch parses whole request lines).
+void dispatch_parsed(std::string_view command, const nlohmann::ordered_json& args, AppHandle& app,
+                     Reply reply);
+Answer dispatch_parsed_now(std::string_view command, const nlohmann::ordered_json& args,
+                           AppHandle& app);
+
 }  // namespace vexamor::bridge

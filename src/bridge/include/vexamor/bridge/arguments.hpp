@@ -1,0 +1,64 @@
+#pragma once
+// Reading a command's named arguments by kind.
+//
+// A command reads its keys in order through one ArgumentReader and checks ok() once at the end:
+// the first key that cannot be read records a message naming the command, the key and the reason,
+// and every later read returns an empty value without looking at the arguments. So
+//
+//     ArgumentReader read{"save_log_csv", arguments};
+//     std::string content = read.text("csvContent");
+//     bool needs_header = read.yes_no("needsHeader");
+//     if (!read.ok()) return read.failure();
+//
+// Members that no read asks for are ignored. Arguments that are not a JSON object fail at the
+// first key read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "vexamor/engine/records.hpp"
+#include "vexamor/result.hpp"
+
+namespace vexamor::bridge {
+
+class ArgumentReader {
+public:
+    // `command` names the command in messages; both must outlive the reader.
+    ArgumentReader(std::string_view command, const nlohmann::ordered_json& arguments);
+
+    // Kinds whose key must be present.
+    std::string text(std::string_view key);                  // a string
+    bool yes_no(std::string_view key);                       // true or false
+    double number(std::string_view key);                     // any JSON number, as a double
+    std::vector<double> number_list(std::string_view key);   // array of any JSON numbers
+    std::vector<std::uint64_t> count_list(std::string_view key);  // array of non-negative integers
+    engine::ExperimentData experiment_data(std::string_view key);  // object, or [[..],[..],[..]]
+    nlohmann::ordered_json any_json(std::string_view key);   // kept as it is
+
+    // Kinds for which an absent key and null both read as no value.
+    std::optional<double> optional_number(std::string_view key);
+    std::optional<std::string> optional_text(std::string_view key);
+
+    bool ok() const { return !failure_; }
+    // The first read failure; only when !ok().
+    Failure failure() const { return Failure{*failure_}; }
+
+private:
+    // The member under `key`: nullptr after recording a failure when absent (or when the
+    // arguments are no object), or when an earlier read already failed.
+    const nlohmann::ordered_json* required(std::string_view key);
+    // Like required(), but an absent key or null is no value and no failure.
+    const nlohmann::ordered_json* optional(std::string_view key);
+    void fail_key(std::string_view key, std::string_view reason);
+
+    std::string_view command_;
+    const nlohmann::ordered_json& arguments_;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace vexamor::bridge

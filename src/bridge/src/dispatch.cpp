@@ -1,0 +1,193 @@
+#include "vexamor/bridge/dispatch.hpp"
+
+#include <array>
+#include <atomic>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "report_command.hpp"
+#include "vexamor/bridge/arguments.hpp"
+#include "vexamor/engine/analysis.hpp"
+#include "vexamor/results_log/results_log.hpp"
+#include "vexamor/settings/settings.hpp"
+#include "vexamor/text_forms.hpp"
+
+namespace vexamor::bridge {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A command that runs in the dispatcher and answers at once.
+using RunCommand = Answer (*)(ArgumentReader& read, AppHandle& app);
+// A command that runs elsewhere and answers later through the reply.
+using StartCommand = void (*)(AppHandle& app, Reply reply);
+
+struct Command {
+    std::string_view name;
+    RunCommand run = nullptr;
+    StartCommand start = nullptr;
+};
+
+// One analysis command: reads `data`, runs the analysis, writes its record.
+template <auto Analyse>
+Answer analysis(ArgumentReader& read, AppHandle&) {
+    const engine::ExperimentData data = read.experiment_data("data");
+    if (!read.ok()) return read.failure();
+    auto result = Analyse(data);
+    if (!result) return result.failure();
+    return Json(result.value());
+}
+
+Result<engine::SpearmanKarberResult> spearman_karber(const engine::ExperimentData& data) {
+    return engine::calculate_spearman_karber(data, std::cerr);
+}
+
+Answer save_settings(ArgumentReader& read, AppHandle& app) {
+    const Json state = read.any_json("state");
+    if (!read.ok()) return read.failure();
+    auto saved = settings::save_settings(app.configuration_folder(), state);
+    if (!saved) return saved.failure();
+    return Json(nullptr);
+}
+
+Answer load_settings(ArgumentReader&, AppHandle& app) {
+    auto loaded = settings::load_settings(app.configuration_folder());
+    if (!loaded) return loaded.failure();
+    return loaded->has_value() ? std::move(**loaded) : Json(nullptr);
+}
+
+Answer check_log_exists(ArgumentReader&, AppHandle&) {
+    auto exists = results_log::check_log_exists();
+    if (!exists) return exists.failure();
+    return Json(*exists);
+}
+
+Answer save_log_csv(ArgumentReader& read, AppHandle&) {
+    const std::string content = read.text("csvContent");
+    const bool needs_header = read.yes_no("needsHeader");
+    if (!read.ok()) return read.failure();
+    auto path = results_log::save_log_csv(content, needs_header);
+    if (!path) return path.failure();
+    return Json(std::move(*path));
+}
+
+Answer generate_pdf(ArgumentReader& read, AppHandle&) { return run_generate_pdf(read); }
+
+void open_help_window(AppHandle& app, Reply reply) {
+    // `done` must answer exactly once even if the shell both calls it and then throws.
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto shared_reply = std::make_shared<Reply>(std::move(reply));
+    auto answer_once = [answered, shared_reply](Answer answer) {
+        if (!answered->exchange(true)) (*shared_reply)(std::move(answer));
+    };
+    try {
+        app.open_help_window([answer_once](Result<void> shown) {
+            answer_once(shown ? Answer(Json(nullptr)) : Answer(shown.failure()));
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "open_help_window: " << error.what() << '\n';
+        answer_once(fail("Prozor pomoći nije moguće otvoriti."));
+    }
+}
+
+constexpr std::array<Command, 10> commands{{
+    {"calculate_lc50", &analysis<&engine::calculate_lc50>},
+    {"calculate_logit", &analysis<&engine::calculate_logit>},
+    {"calculate_weibull", &analysis<&engine::calculate_weibull>},
+    {"calculate_spearman_karber", &analysis<&spearman_karber>},
+    {"save_settings", &save_settings},
+    {"load_settings", &load_settings},
+    {"check_log_exists", &check_log_exists},
+    {"save_log_csv", &save_log_csv},
+    {"generate_pdf", &generate_pdf},
+    {"open_help_window", nullptr, &open_help_window},
+}};
+
+const Command* find_command(std::string_view name) {
+    for (const Command& command : commands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+Answer not_found(std::string_view name) {
+    return fail("command " + std::string(name) + " not found");
+}
+
+// No exception may cross the bridge: anything a library throws becomes a message, and the
+// details go to the diagnostics stream.
+Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
+    try {
+        ArgumentReader read{command.name, args};
+        return command.run(read, app);
+    } catch (const std::exception& error) {
+        std::cerr << command.name << ": " << error.what() << '\n';
+    } catch (...) {
+        std::cerr << command.name << ": unknown exception\n";
+    }
+    return fail("Naredba " + std::string(command.name) + " nije uspjela zbog neočekivane greške.");
+}
+
+void run(const Command& command, const Json& args, AppHandle& app, Reply& reply) {
+    if (command.start) {
+        command.start(app, std::move(reply));
+        return;
+    }
+    reply(run_guarded(command, args, app));
+}
+
+}  // namespace
+
+void dispatch_parsed(std::string_view command, const nlohmann::ordered_json& args, AppHandle& app,
+                     Reply reply) {
+    const Command* found = find_command(command);
+    if (!found) {
+        reply(not_found(command));
+        return;
+    }
+    run(*found, args, app, reply);
+}
+
+void dispatch(std::string_view command, std::string_view args_json, AppHandle& app, Reply reply) {
+    const Command* found = find_command(command);
+    if (!found) {
+        reply(not_found(command));
+        return;
+    }
+    // No arguments at all reads like an empty argument object.
+    if (args_json.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        run(*found, Json::object(), app, reply);
+        return;
+    }
+    auto args = text::parse_json(args_json);
+    if (!args) {
+        reply(fail(std::string(found->name) + ": argumenti nisu valjan JSON: " + args.message()));
+        return;
+    }
+    run(*found, *args, app, reply);
+}
+
+namespace {
+
+Answer wait_for(const std::function<void(Reply)>& call) {
+    std::optional<Answer> answer;
+    call([&answer](Answer given) { answer.emplace(std::move(given)); });
+    if (!answer) return fail("Naredba nije odgovorila.");
+    return std::move(*answer);
+}
+
+}  // namespace
+
+Answer dispatch_now(std::string_view command, std::string_view args_json, AppHandle& app) {
+    return wait_for([&](Reply reply) { dispatch(command, args_json, app, std::move(reply)); });
+}
+
+Answer dispatch_parsed_now(std::string_view command, const nlohmann::ordered_json& args,
+                           AppHandle& app) {
+    return wait_for([&](Reply reply) { dispatch_parsed(command, args, app, std::move(reply)); });
+}
+
+}  // namespace vexamor::bridge

@@ -1,0 +1,15 @@
+#include "app_handle.hpp"
+
+#include "vexamor/settings/settings.hpp"
+
+namespace vexamor::cli {
+
+Result<std::filesystem::path> CliAppHandle::configuration_folder() const {
+    return settings::user_configuration_folder();
+}
+
+void CliAppHandle::open_help_window(std::function<void(Result<void>)> done) {
+    done(fail("Prozori su dostupni samo u desktop aplikaciji Vexamor."));
+}
+
+}  // namespace vexamor::cli

@@ -1,0 +1,14 @@
+#pragma once
+// vexamor-cli's application handle: the configuration folder by the XDG rule, and no windows.
+
+#include "vexamor/bridge/dispatch.hpp"
+
+namespace vexamor::cli {
+
+class CliAppHandle final : public bridge::AppHandle {
+public:
+    Result<std::filesystem::path> configuration_folder() const override;
+    void open_help_window(std::function<void(Result<void>)> done) override;
+};
+
+}  // namespace vexamor::cli

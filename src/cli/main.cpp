@@ -1,0 +1,66 @@
+// vexamor-cli: the application's commands without windows, for scripts and laboratories' tools.
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string_view>
+
+#include "app_handle.hpp"
+#include "batch.hpp"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view usage = R"(Upotreba:
+  vexamor-cli call NAREDBA [ARGUMENTI_JSON]
+      Izvodi jednu naredbu (ARGUMENTI_JSON je objekt, zadano {}). Odgovor ispisuje kao JSON na
+      standardni izlaz (izlazni kod 0) ili poruku greške na standardni izlaz za greške (kod 1).
+  vexamor-cli batch
+      Čita jedan zahtjev po retku sa standardnog ulaza, {"command": NAREDBA, "args": {...}}, i za
+      svaki ispisuje jedan redak {"ok": VRIJEDNOST} ili {"error": PORUKA}, istim redom.
+  vexamor-cli --help
+      Ispisuje ovu pomoć.
+
+Naredbe: calculate_lc50, calculate_logit, calculate_weibull, calculate_spearman_karber,
+save_settings, load_settings, check_log_exists, save_log_csv, generate_pdf, open_help_window.
+Dijagnostički reci naredbi idu na standardni izlaz za greške.
+)";
+
+int call(std::string_view command, std::string_view args, std::ostream& answers) {
+    vexamor::cli::CliAppHandle app;
+    const vexamor::bridge::Answer answer = vexamor::bridge::dispatch_now(command, args, app);
+    if (!answer) {
+        std::cerr << answer.message() << '\n';
+        return 1;
+    }
+    answers << answer.value().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    // Answers own standard output; the commands' console lines (settings store, engine
+    // diagnostics) are redirected to standard error so that they never mix with answers.
+    std::ostream answers(std::cout.rdbuf());
+    std::cout.rdbuf(std::cerr.rdbuf());
+
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    int status = 0;
+    if (argc == 1 || mode == "--help" || mode == "-h") {
+        answers << usage;
+    } else if (mode == "call" && (argc == 3 || argc == 4)) {
+        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers);
+    } else if (mode == "batch" && argc == 2) {
+        vexamor::cli::CliAppHandle app;
+        vexamor::cli::run_batch(std::cin, answers, app, ::isatty(STDOUT_FILENO) == 1);
+    } else {
+        std::cerr << usage;
+        status = 2;
+    }
+    answers.flush();
+    std::cout.rdbuf(answers.rdbuf());
+    return status;
+}

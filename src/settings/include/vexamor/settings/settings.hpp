@@ -1,0 +1,37 @@
+#pragma once
+// The settings store: keeps the main page's form (any JSON value, member order included) in
+// settings.json inside the application's folder of the user's configuration folder.
+// Console lines go to `console` (standard output in the application).
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "vexamor/result.hpp"
+
+namespace vexamor::settings {
+
+// Names the application's folder inside the user's configuration folder.
+inline constexpr std::string_view application_identifier = "com.vexamor.app";
+
+// The user's configuration folder by the XDG rule: XDG_CONFIG_HOME when it is absolute, else
+// HOME/.config (HOME from the user database when unset or empty). Without the application folder.
+Result<std::filesystem::path> user_configuration_folder();
+
+// The settings file's path; creates the application folder (and missing parents) on the way.
+// `configuration_folder` is what the application handle answered.
+Result<std::filesystem::path> settings_path(const Result<std::filesystem::path>& configuration_folder);
+
+// Replaces the stored state. The file is replaced whole or not at all: on any failure the
+// previously stored state stays readable.
+Result<void> save_settings(const Result<std::filesystem::path>& configuration_folder,
+                           const nlohmann::ordered_json& state, std::ostream& console = std::cout);
+
+// The stored state, or no value when nothing is stored.
+Result<std::optional<nlohmann::ordered_json>> load_settings(
+    const Result<std::filesystem::path>& configuration_folder, std::ostream& console = std::cout);
+
+}  // namespace vexamor::settings
