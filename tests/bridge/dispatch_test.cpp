@@ -1,0 +1,223 @@
+// The command bridge through dispatch_now / dispatch, with the real engine and real files under
+// a scratch HOME.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "../settings/temporary_home.hpp"
+#include "vexamor/bridge/dispatch.hpp"
+
+namespace vexamor::bridge {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using vexamor::testing::file_bytes;
+using vexamor::testing::TemporaryHome;
+
+// An application handle whose answers each test chooses.
+class TestApp : public AppHandle {
+public:
+    explicit TestApp(Result<std::filesystem::path> folder) : folder_(std::move(folder)) {}
+    Result<std::filesystem::path> configuration_folder() const override { return folder_; }
+    void open_help_window(std::function<void(Result<void>)> done) override {
+        ++help_calls;
+        if (on_other_thread) {
+            std::thread([done, outcome = help_outcome] { done(outcome); }).detach();
+            return;
+        }
+        done(help_outcome);
+    }
+
+    Result<void> help_outcome{};
+    bool on_other_thread = false;
+    int help_calls = 0;
+
+private:
+    Result<std::filesystem::path> folder_;
+};
+
+constexpr const char* valid_data =
+    R"({"concentrations":[1,2,4,8,16],"total_organisms":[10,10,10,10,10],"dead_organisms":[0,2,5,8,10]})";
+
+class Bridge : public ::testing::Test {
+protected:
+    Answer call(std::string_view command, std::string_view args) {
+        return dispatch_now(command, args, app);
+    }
+    std::string failure(std::string_view command, std::string_view args) {
+        Answer answer = call(command, args);
+        EXPECT_FALSE(answer) << answer.value().dump();
+        return answer ? std::string() : answer.message();
+    }
+    std::filesystem::path log_file() const { return home.path() / "Documents/Vexamor/log.csv"; }
+
+    TemporaryHome home;
+    TestApp app{home.path() / ".config"};
+};
+
+TEST_F(Bridge, UnknownNamesAreMatchedExactly) {
+    for (const char* name : {"Calculate_lc50", "calculate_lc50 ", "save_log", "", "CALCULATE_LOGIT"}) {
+        EXPECT_EQ(failure(name, "{}"), "command " + std::string(name) + " not found");
+    }
+    // The name is checked before the arguments are looked at.
+    EXPECT_EQ(failure("nope", "not json"), "command nope not found");
+}
+
+TEST_F(Bridge, ArgumentFailuresNameTheCommandAndTheKey) {
+    struct Case {
+        const char* command;
+        std::string args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"calculate_lc50", "{}", "calculate_lc50: argument 'data': nedostaje ključ"},
+        {"calculate_logit", R"({"data":{"concentrations":[1,2],"total_organisms":[10,10.0],"dead_organisms":[0,1]}})",
+         "calculate_logit: argument 'data': 'total_organisms': element 1: očekuje se nenegativan "
+         "cijeli broj, primljeno: 10.0"},
+        {"calculate_weibull", R"({"data":{"concentrations":[1,2],"total_organisms":[10,10],"dead_organisms":[-1,1]}})",
+         "calculate_weibull: argument 'data': 'dead_organisms': element 0: očekuje se nenegativan "
+         "cijeli broj, primljeno: -1"},
+        {"calculate_lc50", R"({"data":{"concentrations":[1,"2"],"total_organisms":[10,10],"dead_organisms":[0,1]}})",
+         "calculate_lc50: argument 'data': 'concentrations': element 1: očekuje se broj, primljeno: tekst"},
+        {"calculate_spearman_karber", R"({"data":{"concentrations":[1],"total_organisms":[1]}})",
+         "calculate_spearman_karber: argument 'data': nedostaje ključ 'dead_organisms'"},
+        {"calculate_lc50", R"({"data":[[1,2],[10,10]]})",
+         "calculate_lc50: argument 'data': očekuje se objekt s ključevima concentrations, "
+         "total_organisms, dead_organisms ili niz od tri niza, primljeno: niz"},
+        {"calculate_lc50", R"({"data":null})",
+         "calculate_lc50: argument 'data': očekuje se objekt s ključevima concentrations, "
+         "total_organisms, dead_organisms ili niz od tri niza, primljeno: null"},
+        {"calculate_lc50", "[1,2]",
+         "calculate_lc50: argument 'data': argumenti moraju biti JSON objekt, primljeno: niz"},
+        {"save_log_csv", R"({"csvContent":5,"needsHeader":true})",
+         "save_log_csv: argument 'csvContent': očekuje se tekst, primljeno: 5"},
+        {"save_log_csv", R"({"csvContent":"a\n"})",
+         "save_log_csv: argument 'needsHeader': nedostaje ključ"},
+        {"save_log_csv", R"({"csvContent":"a\n","needsHeader":"true"})",
+         "save_log_csv: argument 'needsHeader': očekuje se true ili false, primljeno: tekst"},
+        {"save_settings", R"({"State":{}})", "save_settings: argument 'state': nedostaje ključ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(failure(c.command, c.args), c.message);
+    }
+    // No command ran: nothing was written anywhere.
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Documents"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / ".config"));
+}
+
+TEST_F(Bridge, ArgumentTextThatIsNotOneSafeJsonValueIsAMessage) {
+    for (const std::string& args : {std::string("{"), std::string("{} x"), std::string("\xff"),
+                                   std::string(100000, '[')}) {
+        const std::string message = failure("calculate_lc50", args);
+        EXPECT_EQ(message.rfind("calculate_lc50: argumenti nisu valjan JSON: ", 0), 0u) << message;
+    }
+    // No argument text at all reads like an empty object.
+    EXPECT_EQ(failure("calculate_lc50", ""), "calculate_lc50: argument 'data': nedostaje ključ");
+}
+
+TEST_F(Bridge, AnalysisAcceptsTheRecordAsObjectOrAsThreeArraysAndIgnoresExtraMembers) {
+    const std::string forms[] = {
+        std::string(R"({"data":)") + valid_data + "}",
+        std::string(R"({"extra":[1,2],"data":)") + valid_data + R"(,"zzz":null})",
+        R"({"data":{"dead_organisms":[0,2,5,8,10],"unknown":1,"total_organisms":[10,10,10,10,10],"concentrations":[1,2,4,8,16]}})",
+        R"({"data":[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]})",
+    };
+    for (const std::string& args : forms) {
+        SCOPED_TRACE(args);
+        Answer answer = call("calculate_lc50", args);
+        ASSERT_TRUE(answer) << answer.message();
+        EXPECT_NEAR(answer.value().at("lc50").get<double>(), 4.0, 1e-9);
+        EXPECT_EQ(answer.value().at("probit_data").size(), 5u);
+    }
+}
+
+TEST_F(Bridge, EachAnalysisAnswersItsRecordOrTheEnginesMessage) {
+    const std::string args = std::string(R"({"data":)") + valid_data + "}";
+    const std::pair<const char*, const char*> commands[] = {
+        {"calculate_lc50", "probit_data"},
+        {"calculate_logit", "logit_data"},
+        {"calculate_weibull", "weibull_data"},
+        {"calculate_spearman_karber", "upper"},
+    };
+    for (const auto& [command, key] : commands) {
+        SCOPED_TRACE(command);
+        Answer answer = call(command, args);
+        ASSERT_TRUE(answer) << answer.message();
+        EXPECT_EQ(answer.value().begin().key(), "lc50");
+        EXPECT_TRUE(answer.value().contains(key));
+        EXPECT_EQ(failure(command, R"({"data":[[1,2,3],[10,0,10],[1,0,2]]})"),
+                  "Ukupan broj organizama ne može biti nula.");
+    }
+}
+
+TEST_F(Bridge, NonFiniteResultsReachThePageAsNull) {
+    // Every group at one concentration: the fit is degenerate, the call still succeeds.
+    Answer answer = call("calculate_lc50", R"({"data":[[2,2,2],[10,10,10],[1,5,9]]})");
+    ASSERT_TRUE(answer) << answer.message();
+    EXPECT_TRUE(answer.value().at("lc50").is_null()) << answer.value().at("lc50");
+}
+
+TEST_F(Bridge, SettingsCommandsStoreAnyValueAndAnswerNullWhenNothingIsStored) {
+    Answer fresh = call("load_settings", "{}");
+    ASSERT_TRUE(fresh) << fresh.message();
+    EXPECT_TRUE(fresh.value().is_null());
+
+    for (const char* state : {"7", R"("tekst")", R"([1,{"b":2,"a":1}])", R"({"z":"1","a":"č"})"}) {
+        SCOPED_TRACE(state);
+        Answer saved = call("save_settings", std::string(R"({"state":)") + state + "}");
+        ASSERT_TRUE(saved) << saved.message();
+        EXPECT_TRUE(saved.value().is_null());
+        Answer loaded = call("load_settings", R"({"ignored":true})");
+        ASSERT_TRUE(loaded) << loaded.message();
+        EXPECT_EQ(loaded.value().dump(), Json::parse(state).dump());
+    }
+
+    TestApp no_folder{fail("no folder")};
+    Answer failed = dispatch_now("save_settings", R"({"state":{}})", no_folder);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.message(), "Ne mogu dobiti app_config_dir putanju.");
+}
+
+TEST_F(Bridge, LogCommandsAppendTheSameBytesWhateverTheHeaderFlag) {
+    Answer before = call("check_log_exists", "{}");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before.value(), Json(false));
+
+    for (const char* flag : {"true", "false"}) {
+        Answer saved = call("save_log_csv", std::string(R"({"csvContent":"a,b\n","needsHeader":)") + flag + "}");
+        ASSERT_TRUE(saved) << saved.message();
+        EXPECT_EQ(saved.value(), Json(log_file().string()));
+    }
+    EXPECT_EQ(file_bytes(log_file()), "a,b\na,b\n");
+    EXPECT_EQ(call("check_log_exists", "{}").value(), Json(true));
+}
+
+TEST_F(Bridge, HelpWindowAnswersNullOrTheShellsTextExactlyOnce) {
+    Answer shown = call("open_help_window", "{}");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown.value().is_null());
+
+    app.help_outcome = fail("window label helpwin already exists");
+    EXPECT_EQ(failure("open_help_window", "{}"), "window label helpwin already exists");
+
+    // The shell may answer later from its task pool; the dispatcher returns at once.
+    app.on_other_thread = true;
+    std::promise<Answer> answered;
+    std::atomic<int> replies{0};
+    dispatch("open_help_window", "{}", app, [&](Answer answer) {
+        ++replies;
+        answered.set_value(std::move(answer));
+    });
+    Answer later = answered.get_future().get();
+    ASSERT_FALSE(later);
+    EXPECT_EQ(later.message(), "window label helpwin already exists");
+    EXPECT_EQ(replies.load(), 1);
+    EXPECT_EQ(app.help_calls, 3);
+}
+
+}  // namespace
+}  // namespace vexamor::bridge
