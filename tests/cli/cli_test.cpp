@@ -1,0 +1,150 @@
+// vexamor-cli as a user runs it: the real binary, a scratch HOME, captured streams and exit code.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../settings/temporary_home.hpp"
+
+namespace {
+
+using vexamor::testing::file_bytes;
+using vexamor::testing::TemporaryHome;
+using vexamor::testing::write_bytes;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    // Runs vexamor-cli with `arguments` and `input` on standard input, in the scratch HOME.
+    Outcome run(const std::vector<std::string>& arguments, const std::string& input = "") {
+        const auto in = home.path() / "stdin", out = home.path() / "stdout",
+                   err = home.path() / "stderr";
+        write_bytes(in, input);
+        std::vector<char*> argv{const_cast<char*>(VEXAMOR_CLI_PATH)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(::open(in.c_str(), O_RDONLY), 0);
+            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int wait_status = 0;
+        ::waitpid(child, &wait_status, 0);
+        return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, file_bytes(out),
+                file_bytes(err)};
+    }
+    std::string settings_file() const {
+        return (home.path() / ".config/com.vexamor.app/settings.json").string();
+    }
+
+    TemporaryHome home;
+};
+
+TEST_F(Cli, CallPrintsCompactJsonOrTheMessageWithTheExitCode) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"call", "check_log_exists"}, 0, "false\n", ""},
+        {{"call", "save_log_csv", R"({"csvContent":"x\n","needsHeader":false})"}, 0,
+         "\"" + (home.path() / "Documents/Vexamor/log.csv").string() + "\"\n", ""},
+        {{"call", "calculate_lc50", "{}"}, 1, "", "calculate_lc50: argument 'data': nedostaje ključ\n"},
+        {{"call", "Calculate_lc50"}, 1, "", "command Calculate_lc50 not found\n"},
+        {{"call", "calculate_lc50", "{"}, 1, "",
+         "calculate_lc50: argumenti nisu valjan JSON: parse error at line 1, column 2: syntax error "
+         "while parsing object key - unexpected end of input; expected string literal\n"},
+        {{"call", "open_help_window"}, 1, "", "Prozori su dostupni samo u desktop aplikaciji Vexamor.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const Outcome result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+TEST_F(Cli, SettingsConsoleLinesGoToStandardErrorSoAnswersStayParseable) {
+    const Outcome first = run({"call", "load_settings"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, "null\n");
+    EXPECT_EQ(first.err, "Nema spremljenih postavki na: \"" + settings_file() + "\"\n");
+
+    const Outcome saved = run({"call", "save_settings", R"({"state":{"test-substance":"Živa"}})"});
+    EXPECT_EQ(saved.out, "null\n");
+    EXPECT_EQ(saved.err, "Postavke spremljene u: \"" + settings_file() + "\"\n");
+    EXPECT_EQ(file_bytes(settings_file()), "{\n  \"test-substance\": \"Živa\"\n}");
+
+    const Outcome loaded = run({"call", "load_settings"});
+    EXPECT_EQ(loaded.out, "{\"test-substance\":\"Živa\"}\n");
+}
+
+TEST_F(Cli, BatchAnswersEveryLineInOrderAndGoesOnAfterBadLines) {
+    const std::string input =
+        "{\"command\":\"check_log_exists\",\"args\":{}}\n"
+        "not json\n"
+        "[1,2]\n"
+        "{\"args\":{}}\n"
+        "\n"
+        "{\"command\":\"nope\",\"args\":{}}\n"
+        "{\"command\":\"calculate_lc50\",\"args\":{\"data\":{}}}\n"
+        "{\"command\":\"save_log_csv\",\"args\":{\"csvContent\":\"a\\n\",\"needsHeader\":true}}\n"
+        "{\"command\":\"check_log_exists\"}";  // last line without a line end, args omitted
+    const Outcome result = run({"batch"}, input);
+    EXPECT_EQ(result.status, 0);
+    const std::string log = (home.path() / "Documents/Vexamor/log.csv").string();
+    EXPECT_EQ(result.out,
+              "{\"ok\":false}\n"
+              "{\"error\":\"zahtjev nije valjan JSON: parse error at line 1, column 2: syntax error "
+              "while parsing value - invalid literal; last read: 'no'\"}\n"
+              "{\"error\":\"zahtjev mora biti JSON objekt {\\\"command\\\": ..., \\\"args\\\": {...}}\"}\n"
+              "{\"error\":\"zahtjevu nedostaje naziv naredbe (\\\"command\\\" kao tekst)\"}\n"
+              "{\"error\":\"zahtjev nije valjan JSON: parse error at line 1, column 1: syntax error "
+              "while parsing value - unexpected end of input; expected '[', '{', or a literal\"}\n"
+              "{\"error\":\"command nope not found\"}\n"
+              "{\"error\":\"calculate_lc50: argument 'data': nedostaje ključ 'concentrations'\"}\n"
+              "{\"ok\":\"" + log + "\"}\n"
+              "{\"ok\":true}\n");
+}
+
+TEST_F(Cli, BatchAnalysesMatchSingleCalls) {
+    const std::string data = R"({"data":[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]})";
+    const Outcome single = run({"call", "calculate_spearman_karber", data});
+    const Outcome batch = run({"batch"}, "{\"command\":\"calculate_spearman_karber\",\"args\":" + data + "}\n");
+    ASSERT_EQ(single.status, 0);
+    EXPECT_EQ(batch.out, "{\"ok\":" + single.out.substr(0, single.out.size() - 1) + "}\n");
+}
+
+TEST_F(Cli, UsageOnHelpAndOnMisuse) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
+                                                      std::vector<std::string>{}}) {
+        const Outcome help = run(arguments);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("vexamor-cli call NAREDBA [ARGUMENTI_JSON]"), std::string::npos);
+    }
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"frobnicate"}, std::vector<std::string>{"call"},
+          std::vector<std::string>{"batch", "extra"}}) {
+        const Outcome misuse = run(arguments);
+        EXPECT_EQ(misuse.status, 2);
+        EXPECT_EQ(misuse.out, "");
+        EXPECT_NE(misuse.err.find("Upotreba:"), std::string::npos);
+    }
+}
+
+}  // namespace
