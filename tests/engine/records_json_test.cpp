@@ -1,0 +1,116 @@
+// The records' JSON form: key order, every key present, non-finite and absent values as null.
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "vexamor/engine/records.hpp"
+
+namespace vexamor::engine {
+namespace {
+
+using nlohmann::ordered_json;
+
+std::vector<std::string> keys(const ordered_json& object) {
+    std::vector<std::string> names;
+    for (const auto& [key, value] : object.items()) names.push_back(key);
+    return names;
+}
+
+const std::vector<std::string> additional_keys{
+    "ec10", "ec90", "loec", "noec", "benchmark_doses", "risk_assessment", "matc"};
+const std::vector<std::string> benchmark_keys{"bmc10", "bmcl10", "bmcu10",
+                                              "bmc20", "bmcl20", "bmcu20"};
+const std::vector<std::string> risk_keys{"pod", "pnec_aquatic", "pnec_terrestrial",
+                                         "pnec_sediment"};
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Every number unusable or absent: the JSON must still hold every key.
+AdditionalValues unusable_values() {
+    AdditionalValues values;
+    values.ec10 = nan;
+    values.ec90 = inf;
+    values.benchmark_doses = {nan, nan, nan, -inf, nan, nan};
+    values.risk_assessment = {nan, nan, nan, nan};
+    return values;
+}
+
+void expect_all_null(const ordered_json& object) {
+    for (const auto& [key, value] : object.items()) {
+        if (!value.is_object()) {
+            EXPECT_TRUE(value.is_null()) << key;
+        }
+    }
+}
+
+template <class Result>
+void expect_regression_form(const std::string& points_key, const std::string& value_key) {
+    Result result;
+    result.lc50 = nan;
+    result.slope = inf;
+    result.intercept = -inf;
+    result.r_squared = nan;
+    result.points = {{2.0, nan}, {4.0, 1.5}};
+    result.regression_line = {{1.0, nan}, {inf, 2.0}};
+    result.additional_values = unusable_values();
+    const ordered_json json = result;
+
+    EXPECT_EQ(keys(json), (std::vector<std::string>{"lc50", "slope", "intercept", "r_squared",
+                                                    points_key, "regression_line",
+                                                    "additional_values"}));
+    EXPECT_TRUE(json["lc50"].is_null());
+    EXPECT_TRUE(json["slope"].is_null());
+    EXPECT_TRUE(json["intercept"].is_null());
+    EXPECT_EQ(json[points_key].dump(),
+              "[{\"concentration\":2.0,\"" + value_key + "\":null},{\"concentration\":4.0,\"" +
+                  value_key + "\":1.5}]");
+    EXPECT_EQ(json["regression_line"].dump(), "[[1.0,null],[null,2.0]]");
+    const auto& additional = json["additional_values"];
+    EXPECT_EQ(keys(additional), additional_keys);
+    EXPECT_EQ(keys(additional["benchmark_doses"]), benchmark_keys);
+    EXPECT_EQ(keys(additional["risk_assessment"]), risk_keys);
+    expect_all_null(additional);
+    expect_all_null(additional["benchmark_doses"]);
+    expect_all_null(additional["risk_assessment"]);
+}
+
+TEST(RecordsJson, RegressionResultsDifferOnlyInTheirPointKeys) {
+    expect_regression_form<ProbitResult>("probit_data", "probit_value");
+    expect_regression_form<LogitResult>("logit_data", "logit_value");
+    expect_regression_form<WeibullResult>("weibull_data", "weibull_value");
+}
+
+TEST(RecordsJson, SpearmanKarberResultWritesPresentValuesAndNulls) {
+    SpearmanKarberResult result;
+    result.lc50 = 4.0;
+    result.lower = nan;
+    result.upper = 5.5;
+    result.n = 5;
+    result.additional_values.ec10 = 1.25;
+    result.additional_values.loec = 2.0;
+    result.additional_values.noec = nan;  // present but not finite
+    result.additional_values.matc = std::nullopt;
+    const ordered_json json = result;
+
+    EXPECT_EQ(keys(json),
+              (std::vector<std::string>{"lc50", "lower", "upper", "n", "additional_values"}));
+    EXPECT_EQ(json["lc50"], 4.0);
+    EXPECT_TRUE(json["lower"].is_null());
+    EXPECT_TRUE(json["n"].is_number_unsigned());
+    EXPECT_EQ(json["n"], 5u);
+    const auto& additional = json["additional_values"];
+    EXPECT_EQ(additional["ec10"], 1.25);
+    EXPECT_EQ(additional["loec"], 2.0);
+    EXPECT_TRUE(additional["noec"].is_null());
+    EXPECT_TRUE(additional["matc"].is_null());
+    EXPECT_TRUE(additional["benchmark_doses"].is_object());
+    EXPECT_TRUE(additional["risk_assessment"].is_object());
+}
+
+}  // namespace
+}  // namespace vexamor::engine

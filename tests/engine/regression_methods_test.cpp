@@ -1,0 +1,224 @@
+// Probit, logit and Weibull through the shared pipeline: fits, levels, chart line, degenerate
+// and extreme inputs.
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixtures.hpp"
+#include "models.hpp"
+#include "vexamor/engine/analysis.hpp"
+
+namespace vexamor::engine {
+namespace {
+
+using testing::worked_example;
+
+// What the three result records share, so that one table can check all three methods.
+struct Fit {
+    double lc50, slope, intercept, r_squared;
+    std::vector<double> concentrations, values;
+    std::vector<LinePoint> line;
+    AdditionalValues additional;
+};
+
+template <RegressionModel Model>
+Result<Fit> summarise(const Result<RegressionResult<Model>>& result) {
+    if (!result) return result.failure();
+    Fit fit{result->lc50, result->slope, result->intercept, result->r_squared, {}, {},
+            result->regression_line, result->additional_values};
+    for (const auto& point : result->points) {
+        fit.concentrations.push_back(point.concentration);
+        fit.values.push_back(point.value);
+    }
+    return fit;
+}
+
+struct Method {
+    const char* name;
+    std::function<Result<Fit>(const ExperimentData&)> run;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Method& c, std::ostream* out) { *out << c.name; }
+
+const Method methods[] = {
+    {"probit", [](const ExperimentData& d) { return summarise(calculate_lc50(d)); }},
+    {"logit", [](const ExperimentData& d) { return summarise(calculate_logit(d)); }},
+    {"weibull", [](const ExperimentData& d) { return summarise(calculate_weibull(d)); }},
+};
+
+struct WorkedExample {
+    const Method* method;
+    std::vector<double> values;   // transformed points, 6 decimals
+    double slope, intercept, r_squared;  // 6 decimals
+    double lc50, lc50_tolerance;
+    double ec10, ec90, ec_tolerance;
+    double bmc20, bmc20_tolerance;
+    double lc50_level;            // value of the line at the LC50
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const WorkedExample& c, std::ostream* out) { *out << c.method->name; }
+
+const WorkedExample worked_examples[] = {
+    {&methods[0], {3.355146, 4.158379, 5, 5.841621, 6.644854}, 1.192049, 3.347469, 0.999914,
+     4.0, 1e-9, 1.36508, 11.7209, 1e-4, 1.97440, 1e-5, 5.0},
+    {&methods[1], {-2.944439, -1.386294, 0, 1.386294, 2.944439}, 2.099171, -2.910069, 0.999442,
+     4.0, 1e-9, 1.40436, 11.3931, 1e-4, 2.066577, 1e-5, 0.0},
+    // The Weibull method reads every level on the data's own scale y = -ln(-ln p).
+    {&methods[2], {-1.097189, -0.475885, 0.366513, 1.499940, 2.970195}, 1.458650, -1.369404,
+     0.972977, 3.287358, 1e-6, 1.443444, 11.960260, 1e-6, 1.845159, 1e-6, 0.366513},
+};
+
+class WorkedExamples : public ::testing::TestWithParam<WorkedExample> {};
+
+TEST_P(WorkedExamples, FitLevelsAndBenchmarksMatchHandComputedValues) {
+    const auto& expected = GetParam();
+    const auto result = expected.method->run(worked_example());
+    ASSERT_TRUE(result.ok()) << result.message();
+    const Fit& fit = *result;
+
+    ASSERT_EQ(fit.values.size(), expected.values.size());
+    for (std::size_t i = 0; i < fit.values.size(); ++i) {
+        EXPECT_NEAR(fit.values[i], expected.values[i], 1e-6) << "point " << i;
+        EXPECT_EQ(fit.concentrations[i], worked_example().concentrations[i]);
+    }
+    EXPECT_NEAR(fit.slope, expected.slope, 1e-6);
+    EXPECT_NEAR(fit.intercept, expected.intercept, 1e-6);
+    EXPECT_NEAR(fit.r_squared, expected.r_squared, 1e-6);
+    EXPECT_NEAR(fit.lc50, expected.lc50, expected.lc50_tolerance);
+    EXPECT_NEAR(fit.additional.ec10, expected.ec10, expected.ec_tolerance);
+    EXPECT_NEAR(fit.additional.ec90, expected.ec90, expected.ec_tolerance);
+
+    const auto& benchmark = fit.additional.benchmark_doses;
+    EXPECT_NEAR(benchmark.bmc10, fit.additional.ec10, 1e-12 * fit.additional.ec10);
+    EXPECT_NEAR(benchmark.bmc20, expected.bmc20, expected.bmc20_tolerance);
+
+    // The chart line runs from the lowest to the highest concentration, evenly on the log
+    // scale, so its middle point is at 4 and carries the fitted value there.
+    ASSERT_EQ(fit.line.size(), 101u);
+    EXPECT_NEAR(fit.line.front()[0], 1.0, 1e-12);
+    EXPECT_NEAR(fit.line.back()[0], 16.0, 1e-12);
+    EXPECT_NEAR(fit.line[50][0], 4.0, 1e-12);
+    EXPECT_NEAR(fit.line[50][1], fit.slope * std::log(4.0) + fit.intercept, 1e-12);
+    EXPECT_NEAR(fit.slope * std::log(fit.lc50) + fit.intercept, expected.lc50_level, 1e-6);
+
+    // 2 of 10 dead is above the reference by 0.2: LOEC 2, no NOEC, so the point of departure
+    // is the lower benchmark limit.
+    EXPECT_EQ(fit.additional.loec, 2.0);
+    EXPECT_FALSE(fit.additional.noec.has_value());
+    EXPECT_FALSE(fit.additional.matc.has_value());
+    EXPECT_EQ(fit.additional.risk_assessment.pod, benchmark.bmcl10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regression, WorkedExamples, ::testing::ValuesIn(worked_examples),
+                         [](const auto& test) { return std::string(test.param.method->name); });
+
+TEST(RegressionLevels, AreTheModelTransformsOfTheirMortalities) {
+    // Φ⁻¹ to near full precision: the probit levels of 10 % and 90 %.
+    EXPECT_NEAR(inverse_normal(0.1) + 5.0, 3.718448434455399, 1e-15);
+    EXPECT_NEAR(inverse_normal(0.9) + 5.0, 6.281551565544601, 1e-15);
+    EXPECT_NEAR(inverse_normal(0.05) + 5.0, 3.355146373048527, 1e-15);
+    for (const auto model : {RegressionModel::probit, RegressionModel::logit,
+                             RegressionModel::weibull}) {
+        const auto& method = regression_method(model);
+        EXPECT_NEAR(method.lc50_level, method.to_line_scale(0.5), 1e-15) << method.name;
+        EXPECT_NEAR(method.ec10_level, method.to_line_scale(0.1), 1e-15) << method.name;
+        EXPECT_NEAR(method.ec90_level, method.to_line_scale(0.9), 1e-15) << method.name;
+    }
+    EXPECT_NEAR(regression_method(RegressionModel::weibull).to_line_scale(0.2),
+                -0.47588499532711054, 1e-15);
+    // Beyond the open interval the transform answers with IEEE values, never an exception.
+    EXPECT_EQ(inverse_normal(1.0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(inverse_normal(0.0), -std::numeric_limits<double>::infinity());
+}
+
+class EveryRegressionMethod : public ::testing::TestWithParam<Method> {};
+
+TEST_P(EveryRegressionMethod, GroupOrderChangesOnlyThePointOrder) {
+    const ExperimentData descending{{16, 8, 4, 2, 1}, {10, 10, 10, 10, 10}, {10, 8, 5, 2, 0}};
+    const auto up = GetParam().run(worked_example());
+    const auto down = GetParam().run(descending);
+    ASSERT_TRUE(up.ok() && down.ok());
+    EXPECT_NEAR(down->slope, up->slope, 1e-12);
+    EXPECT_NEAR(down->intercept, up->intercept, 1e-12);
+    EXPECT_NEAR(down->r_squared, up->r_squared, 1e-12);
+    EXPECT_NEAR(down->lc50, up->lc50, 1e-12);
+    EXPECT_EQ(down->concentrations, descending.concentrations);
+    EXPECT_EQ(down->values.front(), up->values.back());
+    EXPECT_NEAR(down->line.front()[0], 1.0, 1e-12);
+}
+
+TEST_P(EveryRegressionMethod, TwoGroupsGiveAnExactLineAndFixedBenchmarkLimits) {
+    const auto result = GetParam().run({{2, 8}, {10, 10}, {2, 7}});
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_NEAR(result->r_squared, 1.0, 1e-12);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const double fitted = result->slope * std::log(result->concentrations[i]) +
+                              result->intercept;
+        EXPECT_NEAR(fitted, result->values[i], 1e-12);
+    }
+    // Too few points to resample: the limits are 0.8 and 1.2 times the estimate.
+    const auto& benchmark = result->additional.benchmark_doses;
+    EXPECT_DOUBLE_EQ(benchmark.bmcl10, 0.8 * benchmark.bmc10);
+    EXPECT_DOUBLE_EQ(benchmark.bmcu10, 1.2 * benchmark.bmc10);
+    EXPECT_DOUBLE_EQ(benchmark.bmcl20, 0.8 * benchmark.bmc20);
+    EXPECT_DOUBLE_EQ(benchmark.bmcu20, 1.2 * benchmark.bmc20);
+}
+
+TEST_P(EveryRegressionMethod, BootstrapLimitsBracketTheBenchmarks) {
+    for (const auto& data : {worked_example(), testing::twelve_groups()}) {
+        const auto result = GetParam().run(data);
+        ASSERT_TRUE(result.ok()) << result.message();
+        const auto& b = result->additional.benchmark_doses;
+        EXPECT_LE(b.bmcl10, b.bmc10);
+        EXPECT_GE(b.bmcu10, b.bmc10);
+        EXPECT_LE(b.bmcl20, b.bmc20);
+        EXPECT_GE(b.bmcu20, b.bmc20);
+        EXPECT_LT(b.bmcl10, b.bmcu10) << "the limits come from the bootstrap, not 0.8/1.2";
+        EXPECT_NE(b.bmcl10, 0.8 * b.bmc10);
+    }
+}
+
+TEST_P(EveryRegressionMethod, DegenerateFitsReturnNonFiniteValuesInsteadOfFailing) {
+    // One concentration for every group: no slope can be fitted.
+    const auto same_concentration = GetParam().run({{3, 3, 3}, {10, 10, 10}, {1, 5, 9}});
+    ASSERT_TRUE(same_concentration.ok()) << same_concentration.message();
+    EXPECT_FALSE(std::isfinite(same_concentration->slope));
+    EXPECT_FALSE(std::isfinite(same_concentration->lc50));
+    EXPECT_FALSE(std::isfinite(same_concentration->additional.benchmark_doses.bmc10));
+    EXPECT_EQ(same_concentration->line.size(), 101u);
+
+    // One mortality for every group: a flat line that reaches no level.
+    const auto flat = GetParam().run({{1, 2, 4}, {10, 10, 10}, {5, 5, 5}});
+    ASSERT_TRUE(flat.ok()) << flat.message();
+    EXPECT_NEAR(flat->slope, 0.0, 1e-12);
+}
+
+TEST_P(EveryRegressionMethod, ExtremeButValidInputsDoNotFail) {
+    constexpr auto most = std::numeric_limits<std::uint64_t>::max();
+    const ExperimentData extremes[] = {
+        {{1e-300, 1e-150, 1e300}, {10, 10, 10}, {0, 5, 10}},
+        {{4.9e-324, 1.0, 1.7976931348623157e308}, {10, 10, 10}, {1, 5, 9}},
+        {{1, 2, 4}, {most, most, most}, {0, most / 2, most - 1}},  // last rounds to 100 %
+        {{1, 2, 4, 8}, {1, 1, 1, 1}, {0, 1, 0, 1}},
+    };
+    for (const auto& data : extremes) {
+        const auto result = GetParam().run(data);
+        ASSERT_TRUE(result.ok()) << result.message();
+        EXPECT_EQ(result->values.size(), data.concentrations.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Regression, EveryRegressionMethod, ::testing::ValuesIn(methods),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace vexamor::engine

@@ -1,0 +1,99 @@
+// The checks every analysis makes before computing: their order, and the exact messages.
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "validation.hpp"
+#include "vexamor/engine/analysis.hpp"
+
+namespace vexamor::engine {
+namespace {
+
+const std::string three_concentrations = "Spearman-Kärber metoda zahtijeva barem 3 koncentracije.";
+const std::string same_length = "Svi nizovi moraju imati istu duljinu.";
+const std::string no_data = "Nema podataka.";
+const std::string positive = "Sve koncentracije moraju biti pozitivne.";
+const std::string dead_above_total = "Broj uginulih ne može biti veći od ukupnog broja organizama.";
+const std::string zero_total = "Ukupan broj organizama ne može biti nula.";
+const std::string too_few_points = "Nedovoljno podataka za regresiju.";
+
+struct RejectedInput {
+    const char* name;
+    ExperimentData data;
+    std::string regression_message;       // probit, logit and Weibull alike
+    std::string spearman_karber_message;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RejectedInput& c, std::ostream* out) { *out << c.name; }
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+class RejectedInputs : public ::testing::TestWithParam<RejectedInput> {};
+
+TEST_P(RejectedInputs, EveryMethodReturnsItsFirstFailingCheck) {
+    const auto& input = GetParam();
+    const auto probit = calculate_lc50(input.data);
+    const auto logit = calculate_logit(input.data);
+    const auto weibull = calculate_weibull(input.data);
+    std::ostringstream diagnostics;
+    const auto spearman_karber = calculate_spearman_karber(input.data, diagnostics);
+
+    ASSERT_FALSE(probit.ok());
+    ASSERT_FALSE(logit.ok());
+    ASSERT_FALSE(weibull.ok());
+    ASSERT_FALSE(spearman_karber.ok());
+    EXPECT_EQ(probit.message(), input.regression_message);
+    EXPECT_EQ(logit.message(), input.regression_message);
+    EXPECT_EQ(weibull.message(), input.regression_message);
+    EXPECT_EQ(spearman_karber.message(), input.spearman_karber_message);
+    EXPECT_EQ(diagnostics.str(), "") << "nothing is computed before the input passes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validation, RejectedInputs,
+    ::testing::Values(
+        RejectedInput{"NoGroups", {{}, {}, {}}, no_data, three_concentrations},
+        RejectedInput{"TwoConcentrationsThreeCounts", {{1, 2}, {10, 10, 10}, {1, 2, 3}},
+                      same_length, three_concentrations},
+        RejectedInput{"CountsShorterThanConcentrations", {{1, 2, 4}, {10, 10}, {1, 2, 3}},
+                      same_length, same_length},
+        RejectedInput{"DeadShorterThanTotals", {{1, 2, 4}, {10, 10, 10}, {1, 2}},
+                      same_length, same_length},
+        RejectedInput{"FirstFailingGroupDecides", {{0, 2, 4}, {10, 10, 10}, {1, 12, 3}},
+                      positive, positive},
+        RejectedInput{"ConcentrationCheckedBeforeCounts", {{1, -1, 4}, {10, 10, 10}, {1, 12, 3}},
+                      positive, positive},
+        RejectedInput{"EarlierGroupsDeadCountFirst", {{1, 2, 0}, {10, 10, 10}, {1, 12, 3}},
+                      dead_above_total, dead_above_total},
+        RejectedInput{"NoOrganisms", {{1, 2, 4}, {10, 0, 10}, {1, 0, 3}}, zero_total, zero_total},
+        RejectedInput{"NotANumberConcentration", {{1, nan, 4}, {10, 10, 10}, {1, 2, 3}},
+                      positive, positive},
+        RejectedInput{"SingleGroup", {{1}, {10}, {5}}, too_few_points, three_concentrations}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(CorrectedMortality, ReplacesOnlyTheExtremesOnBothScales) {
+    struct Case {
+        std::uint64_t dead;
+        std::uint64_t total;
+        double expected;
+    };
+    const Case cases[] = {{0, 20, 0.025}, {10, 10, 0.95}, {0, 10, 0.05}, {5, 10, 0.5},
+                          {1, 4, 0.25}, {3, 4, 0.75}};
+    for (const auto scale : {MortalityScale::percent, MortalityScale::proportion}) {
+        for (const auto& c : cases) {
+            EXPECT_NEAR(corrected_mortality(c.dead, c.total, scale), c.expected, 1e-15)
+                << c.dead << " of " << c.total;
+        }
+    }
+    EXPECT_EQ(raw_mortality(0, 20), 0.0);
+    EXPECT_EQ(raw_mortality(10, 10), 1.0);
+}
+
+}  // namespace
+}  // namespace vexamor::engine
