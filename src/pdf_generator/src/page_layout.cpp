@@ -1,0 +1,200 @@
+#include "vexamor/pdf_generator/page_layout.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "vexamor/pdf_generator/content_stream.hpp"
+#include "vexamor/pdf_generator/number_format.hpp"
+#include "vexamor/pdf_generator/text_encoding.hpp"
+
+namespace vexamor::pdf {
+
+namespace {
+
+constexpr float left_margin = 50;
+// Sections below the chart are written only while the running position stays above this line,
+// and table rows only down to the row floor; the footer sits beneath both.
+constexpr float section_floor = 150;
+constexpr float row_floor = 80;
+
+const FontSelection title_font{"F2", 20};
+const FontSelection heading_font{"F2", 14};
+const FontSelection label_font{"F2", 10};
+const FontSelection body_font{"F1", 10};
+const FontSelection italic_font{"F3", 10};
+const FontSelection section_font{"F2", 12};
+const FontSelection small_font{"F1", 9};
+const FontSelection footer_font{"F1", 8};
+
+std::string optional_decimals(const std::optional<double>& value, int decimals) {
+    return value ? to_decimals(*value, decimals) : "N/A";
+}
+
+std::string stamp(const std::tm& made_at) {
+    std::array<char, 64> buffer{};
+    const std::size_t length = std::strftime(buffer.data(), buffer.size(), "%d.%m.%Y %H:%M:%S", &made_at);
+    return std::string(buffer.data(), length);
+}
+
+std::string r_squared_reliability(double r_squared) {
+    if (r_squared > 0.95) return " - IZVRSNA pouzdanost modela (>95% varijance objasnjeno)";
+    if (r_squared > 0.9) return " - DOBRA pouzdanost modela (>90% varijance objasnjeno)";
+    if (r_squared > 0.8) return " - PRIHVATLJIVA pouzdanost modela";
+    return " - NISKA pouzdanost modela - preporucuje se ponavljanje";
+}
+
+std::string curve_steepness(double ratio) {
+    if (ratio < 10) return "STRMA krivulja doza-odgovor (uski raspon djelovanja)";
+    if (ratio < 100) return "UMJERENA krivulja doza-odgovor";
+    return "BLAGA krivulja doza-odgovor (sirok raspon djelovanja)";
+}
+
+std::string threshold_definition(double ratio) {
+    return ratio <= 3 ? "dobro definirani prag ucinka" : "sirok interval izmeu NOEC i LOEC";
+}
+
+class PageWriter {
+public:
+    PageWriter(const PdfData& data, const WidthsTable& bold_widths)
+        : data_(data), bold_widths_(bold_widths), unit_(" " + data.concentration_unit) {}
+
+    std::string write(std::uint32_t chart_width, std::uint32_t chart_height, const std::tm& made_at) && {
+        header_and_test_data(made_at);
+        results();
+        chart(static_cast<float>(chart_width), static_cast<float>(chart_height));
+        if (y_ > section_floor) {
+            interpretation();
+            y_ -= 120;
+            if (y_ > section_floor) data_table();
+        }
+        line(&footer_font, 40, "Generirano pomoću Vexamora - Vendrila-ORVAK");
+        return std::move(out_).take();
+    }
+
+private:
+    void line(const FontSelection* font, float y, const std::string& text) {
+        out_.text_line(font, left_margin, y, convert_to_cp1250(text));
+    }
+
+    // Interpretation and its slots: their own text objects with black fill after the font.
+    void black_text(const FontSelection& font, float x, float y, const std::string& text) {
+        out_.begin_text();
+        out_.select_font(font);
+        out_.fill_rgb(0, 0, 0);
+        out_.move_text(x, y);
+        out_.show_text(convert_to_cp1250(text));
+        out_.end_text();
+    }
+
+    void header_and_test_data(const std::tm& made_at) {
+        line(&title_font, 780, "Izvještaj o akutnoj toksičnosti");
+        line(&body_font, 750, "Generirano: " + stamp(made_at));
+        line(&heading_font, 710, "PODACI O TESTU");
+        line(&label_font, 690, "Tvar: " + data_.test_substance);
+        const std::string organism_label = "Organizam: ";
+        line(&label_font, 675, organism_label);
+        const float organism_x = left_margin + text_width(organism_label, bold_widths_, label_font.size);
+        out_.text_run(italic_font, organism_x, 675, convert_to_cp1250(data_.organism));
+        line(&label_font, 660, "Datum: " + data_.test_date);
+        line(&label_font, 645, "Trajanje: " + data_.test_duration);
+        line(&label_font, 630, "Metoda izračuna: " + data_.method);
+        line(&label_font, 615, "Jedinica: " + data_.concentration_unit);
+    }
+
+    void results() {
+        line(&heading_font, 595, "REZULTATI");
+        line(&body_font, 575,
+             "LC50/EC50: " + to_decimals(data_.lc50, 4) + unit_ + " | EC10: " + to_decimals(data_.ec10, 4) + unit_ +
+                 " | EC90: " + to_decimals(data_.ec90, 4) + unit_);
+        // The lines below carry no font of their own: they continue in the regular 10 pt above.
+        y_ = 560;
+        if (data_.loec || data_.noec || data_.matc) {
+            line(nullptr, 560,
+                 "LOEC: " + optional_decimals(data_.loec, 4) + " | NOEC: " + optional_decimals(data_.noec, 4) +
+                     " | MATC: " + optional_decimals(data_.matc, 4));
+            y_ = 545;
+        }
+        if (data_.slope || data_.r_squared) {
+            line(nullptr, y_,
+                 "Nagib: " + optional_decimals(data_.slope, 4) + " | R^2: " + optional_decimals(data_.r_squared, 4));
+            y_ -= 30;
+        }
+        if (data_.lower_ci && data_.upper_ci) {
+            line(nullptr, y_,
+                 "95% CI: " + to_decimals(*data_.lower_ci, 4) + " - " + to_decimals(*data_.upper_ci, 4) + unit_);
+            y_ -= 20;
+        }
+    }
+
+    // Half a point per pixel, left edge at the margin, top edge 20 points under the heading.
+    void chart(float width, float height) {
+        line(&heading_font, y_, "GRAFIČKI PRIKAZ");
+        const float top = y_ - 20;
+        out_.draw_image("Im1", width / 2, height / 2, left_margin, top - height / 2);
+        y_ = top - (height / 2 + 30);
+    }
+
+    void interpretation() {
+        black_text(section_font, left_margin, y_, "INTERPRETACIJA REZULTATA");
+        y_ -= 20;
+        out_.stroke_rgb(0, 0.48f, 1);
+        out_.line_width(1);
+        out_.rectangle(45, y_ - 100, 505, 105);
+        out_.stroke();
+
+        constexpr float slot_x = 55;
+        black_text(small_font, slot_x, y_ - 15,
+                   "- LC50/EC50 = " + to_decimals(data_.lc50, 4) + unit_ + " (srednja letalna/efektivna koncentracija)");
+        if (data_.r_squared)
+            black_text(small_font, slot_x, y_ - 30,
+                       "- R2 = " + to_decimals(*data_.r_squared, 4) + r_squared_reliability(*data_.r_squared));
+        if (data_.ec10 > 0 && data_.ec90 > 0) {
+            const double ratio = data_.ec90 / data_.ec10;
+            black_text(small_font, slot_x, y_ - 45,
+                       "- EC90/EC10 omjer = " + to_decimals(ratio, 1) + " - " + curve_steepness(ratio));
+        }
+        if (data_.loec && data_.noec && *data_.noec > 0) {
+            const double ratio = *data_.loec / *data_.noec;
+            black_text(small_font, slot_x, y_ - 60,
+                       "- LOEC/NOEC = " + to_decimals(ratio, 1) + " - " + threshold_definition(ratio));
+        }
+        const bool regulatory = data_.r_squared && *data_.r_squared > 0.9 && data_.concentrations.size() >= 5;
+        black_text(small_font, slot_x, y_ - 75,
+                   regulatory ? "- REZULTAT: Zadovoljava kriterije za OECD/REACH regulatornu prijavu"
+                              : "- UPOZORENJE: Provjerite zadovoljavaju li rezultati regulatorne kriterije");
+    }
+
+    void data_table() {
+        line(&section_font, y_, "EKSPERIMENTALNI PODACI");
+        y_ -= 20;
+        line(&small_font, y_, "Konc. (" + data_.concentration_unit + ") | Ukupno | Uginulo | Smrtnost (%)");
+        y_ -= 15;
+        // A group needs all three lists; rows stop at the shortest one rather than read past it.
+        const std::size_t groups = std::min({data_.concentrations.size(), data_.total_organisms.size(),
+                                             data_.dead_organisms.size()});
+        for (std::size_t i = 0; i < groups && y_ >= row_floor; ++i) {
+            const auto total = data_.total_organisms[i];
+            const auto dead = data_.dead_organisms[i];
+            const double mortality = static_cast<double>(dead) / static_cast<double>(total) * 100;
+            line(nullptr, y_,
+                 to_decimals(data_.concentrations[i], 3) + " | " + std::to_string(total) + " | " +
+                     std::to_string(dead) + " | " + to_decimals(mortality, 1) + "%");
+            y_ -= 12;
+        }
+    }
+
+    const PdfData& data_;
+    const WidthsTable& bold_widths_;
+    const std::string unit_;
+    ContentStream out_;
+    float y_ = 0;
+};
+
+}  // namespace
+
+std::string build_page_content(const PdfData& data, std::uint32_t chart_width, std::uint32_t chart_height,
+                               const std::tm& made_at, const WidthsTable& bold_widths) {
+    return PageWriter(data, bold_widths).write(chart_width, chart_height, made_at);
+}
+
+}  // namespace vexamor::pdf

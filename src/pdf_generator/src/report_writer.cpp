@@ -1,0 +1,73 @@
+#include "vexamor/pdf_generator/report_writer.hpp"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <new>
+
+#include "vexamor/pdf_generator/chart_image.hpp"
+#include "vexamor/pdf_generator/document.hpp"
+#include "vexamor/pdf_generator/page_layout.hpp"
+
+namespace vexamor::pdf {
+
+namespace {
+
+// Double quotes with backslash escapes for quotes, backslashes and control characters.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; continue;
+        case '\\': out += "\\\\"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\t': out += "\\t"; continue;
+        default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            std::array<char, 8> escape{};
+            std::snprintf(escape.data(), escape.size(), "\\x%02x", c);
+            out += escape.data();
+            continue;
+        }
+        out += ch;
+    }
+    return out + "\"";
+}
+
+std::tm local_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+Result<void> write_report(const PdfData& record, const std::filesystem::path& path) {
+    if (!record.chart_png) return fail("PNG graf je obavezan za generiranje PDF-a");
+    auto chart = decode_chart(*record.chart_png);
+    if (!chart) return chart.failure();
+    const auto& fonts = report_fonts();
+    if (!fonts) return fonts.failure();
+
+    const std::string content = build_page_content(record, chart->width, chart->height, local_now(), fonts->bold_widths);
+    const std::string file = assemble_document(*chart, content, *fonts);
+    return write_file_replacing(path, file);
+}
+
+}  // namespace
+
+Result<void> generate_pdf_report(PdfData record, const std::filesystem::path& path) {
+    try {
+        auto written = write_report(record, path);
+        if (!written) return written;
+    } catch (const std::bad_alloc&) {
+        return fail("Not enough memory to build the report");
+    }
+    std::cout << "PDF uspješno generiran: " << quoted(path.string()) << std::endl;
+    return {};
+}
+
+}  // namespace vexamor::pdf

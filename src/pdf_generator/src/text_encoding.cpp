@@ -1,0 +1,111 @@
+#include "vexamor/pdf_generator/text_encoding.hpp"
+
+#include <array>
+
+namespace vexamor::pdf {
+
+namespace {
+
+constexpr std::array<EncodingDifference, 10> differences{{
+    {138, "Scaron", U'\u0160'},
+    {154, "scaron", U'\u0161'},
+    {198, "Cacute", U'\u0106'},
+    {200, "Ccaron", U'\u010C'},
+    {208, "Dcroat", U'\u0110'},
+    {174, "Zcaron", U'\u017D'},
+    {230, "cacute", U'\u0107'},
+    {232, "ccaron", U'\u010D'},
+    {240, "dcroat", U'\u0111'},
+    {190, "zcaron", U'\u017E'},
+}};
+
+// WinAnsi codes 128..159; 0 marks the five codes the encoding leaves undefined.
+constexpr std::array<char32_t, 32> win_ansi_high{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Characters outside ASCII and the Croatian letters that still get a stand-in of their own.
+struct Substitute {
+    char32_t character;
+    char byte;
+};
+constexpr std::array<Substitute, 4> substitutes{{
+    {U'\u00B2', '2'},  // superscript two, as in R²
+    {U'\u2022', '-'},  // bullet
+    {U'\u26A0', '!'},  // warning sign
+    {U'\u2713', '+'},  // check mark
+}};
+
+constexpr std::uint8_t en_dash_code = 0x96;
+
+char encode_character(char32_t c) {
+    if (c < 0x80) return static_cast<char>(c);
+    for (const auto& d : differences)
+        if (d.character == c) return static_cast<char>(d.code);
+    for (const auto& s : substitutes)
+        if (s.character == c) return s.byte;
+    // Latin-1 letters and signs keep their own WinAnsi code unless a Croatian letter took it, so
+    // "Spearman–Kärber" (a method the page offers) and "é" print as themselves, not as "?".
+    // Of the codes 128..159 only the en dash: the report's fixed width there (556) is its own.
+    if (c >= 0xA0 && c <= 0xFF && encoding_character(static_cast<std::uint8_t>(c)) == c) return static_cast<char>(c);
+    if (c == encoding_character(en_dash_code)) return static_cast<char>(en_dash_code);
+    return '?';
+}
+
+}  // namespace
+
+std::span<const EncodingDifference> encoding_differences() { return differences; }
+
+char32_t encoding_character(std::uint8_t code) {
+    for (const auto& d : differences)
+        if (d.code == code) return d.character;
+    if (code >= 128 && code < 160) return win_ansi_high[code - 128];
+    return code;
+}
+
+std::u32string decode_utf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
+                           : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            c = c << 6 | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are malformed too.
+        if (valid && ((length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+                      (length == 4 && (c < 0x10000 || c > 0x10FFFF))))
+            valid = false;
+        if (!valid) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += length;
+    }
+    return out;
+}
+
+std::string convert_to_cp1250(std::string_view utf8_text) {
+    std::string out;
+    for (const char32_t c : decode_utf8(utf8_text)) out.push_back(encode_character(c));
+    return out;
+}
+
+float text_width(std::string_view utf8_text, const WidthsTable& widths, float size) {
+    float sum = 0;
+    for (const char32_t c : decode_utf8(utf8_text))
+        sum += static_cast<float>(c < 256 ? widths[c] : 600);
+    return sum * size / 1000.0f;
+}
+
+}  // namespace vexamor::pdf

@@ -1,0 +1,271 @@
+// The page content: which lines appear, where, in which font, and what they say.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "test_support.hpp"
+#include "vexamor/pdf_generator/page_layout.hpp"
+#include "vexamor/pdf_generator/text_encoding.hpp"
+
+namespace vexamor::pdf {
+namespace {
+
+using testing::find_text;
+using testing::find_text_starting;
+using testing::PageContent;
+using testing::read_content;
+using testing::sample_record;
+
+std::tm fixed_time() {
+    std::tm t{};
+    t.tm_year = 2025 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 31;
+    t.tm_hour = 14;
+    t.tm_min = 3;
+    t.tm_sec = 5;
+    return t;
+}
+
+// A record with none of the optional result lines and `groups` data rows.
+PdfData bare_record(std::size_t groups) {
+    PdfData d = sample_record();
+    d.slope.reset();
+    d.intercept.reset();
+    d.r_squared.reset();
+    d.concentrations.clear();
+    d.total_organisms.clear();
+    d.dead_organisms.clear();
+    for (std::size_t i = 0; i < groups; ++i) {
+        d.concentrations.push_back(static_cast<double>(1u << i));
+        d.total_organisms.push_back(10);
+        d.dead_organisms.push_back(i);
+    }
+    return d;
+}
+
+PageContent page_of(const PdfData& d, std::uint32_t w = 600, std::uint32_t h = 400) {
+    const auto& fonts = report_fonts();
+    EXPECT_TRUE(fonts.ok());
+    return read_content(build_page_content(d, w, h, fixed_time(), fonts->bold_widths));
+}
+
+std::optional<float> y_of(const PageContent& page, const std::string& utf8_text) {
+    const auto* t = find_text(page, convert_to_cp1250(utf8_text));
+    if (t == nullptr) return std::nullopt;
+    return t->y;
+}
+
+std::vector<float> row_positions(const PageContent& page) {
+    std::vector<float> ys;
+    for (const auto& t : page.texts)
+        if (t.text.find(" | 10 | ") != std::string::npos) ys.push_back(t.y);
+    return ys;
+}
+
+TEST(PageLayout, SectionsMoveWithTheOptionalResultLinesAndTheChartHeight) {
+    struct Case {
+        const char* lines;
+        std::function<void(PdfData&)> set;
+        std::uint32_t chart_height;
+        float chart_heading;
+        std::vector<std::string> image_matrix;
+        std::optional<float> interpretation;
+        std::optional<float> table_heading;
+        std::optional<float> column_line;
+        std::vector<float> rows;
+    };
+    const auto loec = [](PdfData& d) { d.loec = 2; };
+    const auto slope = [](PdfData& d) { d.slope = 2.5; };
+    const auto ci = [](PdfData& d) { d.lower_ci = 1; d.upper_ci = 3; };
+    const Case cases[] = {
+        {"none, 7 groups", [](PdfData&) {}, 400, 560, {"300", "0", "0", "200", "50", "340"}, 310, 170, 150,
+         {135, 123, 111, 99, 87}},
+        {"LOEC only", loec, 400, 545, {"300", "0", "0", "200", "50", "325"}, 295, 155, 135, {120, 108, 96, 84}},
+        {"LOEC and slope", [&](PdfData& d) { loec(d); slope(d); }, 400, 515, {"300", "0", "0", "200", "50", "295"},
+         265, std::nullopt, std::nullopt, {}},
+        {"LOEC and CI", [&](PdfData& d) { loec(d); ci(d); }, 400, 525, {"300", "0", "0", "200", "50", "305"}, 275,
+         std::nullopt, std::nullopt, {}},
+        {"LOEC, slope, CI", [&](PdfData& d) { loec(d); slope(d); ci(d); }, 400, 495,
+         {"300", "0", "0", "200", "50", "275"}, 245, std::nullopt, std::nullopt, {}},
+        {"slope only", slope, 400, 530, {"300", "0", "0", "200", "50", "310"}, 280, std::nullopt, std::nullopt, {}},
+        {"only the lower CI", [](PdfData& d) { d.lower_ci = 1; }, 400, 560, {"300", "0", "0", "200", "50", "340"},
+         310, 170, 150, {135, 123, 111, 99, 87}},
+        {"none, 401-pixel chart", [](PdfData&) {}, 401, 560, {"300", "0", "0", "200.5", "50", "339.5"}, 309.5f,
+         169.5f, 149.5f, {134.5f, 122.5f, 110.5f, 98.5f, 86.5f}},
+        {"none, tall chart", [](PdfData&) {}, 1200, 560, {"300", "0", "0", "600", "50", "-60"}, std::nullopt,
+         std::nullopt, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        PdfData d = bare_record(7);
+        c.set(d);
+        const PageContent page = page_of(d, 600, c.chart_height);
+        EXPECT_EQ(y_of(page, "GRAFIČKI PRIKAZ"), c.chart_heading);
+        ASSERT_EQ(page.image_matrices.size(), 1u);
+        EXPECT_EQ(page.image_matrices[0], c.image_matrix);
+        EXPECT_EQ(y_of(page, "INTERPRETACIJA REZULTATA"), c.interpretation);
+        EXPECT_EQ(y_of(page, "EKSPERIMENTALNI PODACI"), c.table_heading);
+        EXPECT_EQ(y_of(page, "Konc. (mg/L) | Ukupno | Uginulo | Smrtnost (%)"), c.column_line);
+        EXPECT_EQ(row_positions(page), c.rows);
+        EXPECT_EQ(y_of(page, "Generirano pomoću Vexamora - Vendrila-ORVAK"), 40.0f);
+    }
+}
+
+TEST(PageLayout, HeaderAndTestDataUseTheirFontsAndPositions) {
+    PdfData d = sample_record();
+    d.test_substance = "Kalijev dikromat (K₂Cr₂O₇)";
+    d.organism = "Danio rerio";
+    const PageContent page = page_of(d);
+    struct Expected {
+        std::string text;
+        std::string font;
+        float y;
+    };
+    const Expected lines[] = {
+        {"Izvještaj o akutnoj toksičnosti", "F2 20", 780},
+        {"Generirano: 31.01.2025 14:03:05", "F1 10", 750},
+        {"PODACI O TESTU", "F2 14", 710},
+        {"Tvar: Kalijev dikromat (K?Cr?O?)", "F2 10", 690},
+        {"Organizam: ", "F2 10", 675},
+        {"Datum: 2025-01-31", "F2 10", 660},
+        {"Trajanje: 48 h", "F2 10", 645},
+        {"Metoda izračuna: Probit", "F2 10", 630},
+        {"Jedinica: mg/L", "F2 10", 615},
+        {"REZULTATI", "F2 14", 595},
+        {"LC50/EC50: 4.0000 mg/L | EC10: 1.3651 mg/L | EC90: 11.7209 mg/L", "F1 10", 575},
+        {"Generirano pomoću Vexamora - Vendrila-ORVAK", "F1 8", 40},
+    };
+    for (const auto& l : lines) {
+        const auto* t = find_text(page, convert_to_cp1250(l.text));
+        ASSERT_NE(t, nullptr) << l.text;
+        EXPECT_EQ(t->font, l.font) << l.text;
+        EXPECT_EQ(t->x, 50.0f) << l.text;
+        EXPECT_EQ(t->y, l.y) << l.text;
+    }
+    // The organism follows its bold label in italics on the same base line.
+    const auto* organism = find_text(page, "Danio rerio");
+    ASSERT_NE(organism, nullptr);
+    EXPECT_TRUE(organism->placed_by_matrix);
+    EXPECT_EQ(organism->font, "F3 10");
+    EXPECT_EQ(organism->x, 107.79f);
+    EXPECT_EQ(organism->y, 675.0f);
+}
+
+TEST(PageLayout, OptionalResultLinesShowNotAvailableAndContinueInTheRegularFont) {
+    PdfData d = bare_record(5);
+    d.loec = 2.5;
+    d.r_squared = 0.97;
+    d.lower_ci = 0.0625;
+    d.upper_ci = 7.25;
+    const PageContent page = page_of(d);
+    const struct {
+        const char* text;
+        float y;
+    } lines[] = {{"LOEC: 2.5000 | NOEC: N/A | MATC: N/A", 560},
+                 {"Nagib: N/A | R^2: 0.9700", 545},
+                 {"95% CI: 0.0625 - 7.2500 mg/L", 515}};
+    for (const auto& l : lines) {
+        const auto* t = find_text(page, l.text);
+        ASSERT_NE(t, nullptr) << l.text;
+        EXPECT_FALSE(t->font.has_value()) << l.text;
+        EXPECT_EQ(t->y, l.y) << l.text;
+    }
+    EXPECT_EQ(find_text_starting(page, "- LOEC/NOEC"), nullptr);
+}
+
+TEST(PageLayout, InterpretationSlotsFollowTheirThresholds) {
+    struct Case {
+        const char* what;
+        std::function<void(PdfData&)> set;
+        float slot_y;  // offset below the frame's top line
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"r2 0.97", [](PdfData& d) { d.r_squared = 0.97; }, 30,
+         "- R2 = 0.9700 - IZVRSNA pouzdanost modela (>95% varijance objasnjeno)"},
+        {"r2 exactly 0.95", [](PdfData& d) { d.r_squared = 0.95; }, 30,
+         "- R2 = 0.9500 - DOBRA pouzdanost modela (>90% varijance objasnjeno)"},
+        {"r2 exactly 0.9", [](PdfData& d) { d.r_squared = 0.9; }, 30, "- R2 = 0.9000 - PRIHVATLJIVA pouzdanost modela"},
+        {"r2 exactly 0.8", [](PdfData& d) { d.r_squared = 0.8; }, 30,
+         "- R2 = 0.8000 - NISKA pouzdanost modela - preporucuje se ponavljanje"},
+        {"r2 NaN", [](PdfData& d) { d.r_squared = std::nan(""); }, 30,
+         "- R2 = NaN - NISKA pouzdanost modela - preporucuje se ponavljanje"},
+        {"no r2", [](PdfData& d) { d.r_squared.reset(); }, 30, std::nullopt},
+        {"ratio 10", [](PdfData& d) { d.ec10 = 1; d.ec90 = 10; }, 45,
+         "- EC90/EC10 omjer = 10.0 - UMJERENA krivulja doza-odgovor"},
+        {"ratio 9.99", [](PdfData& d) { d.ec10 = 1; d.ec90 = 9.99; }, 45,
+         "- EC90/EC10 omjer = 10.0 - STRMA krivulja doza-odgovor (uski raspon djelovanja)"},
+        {"ratio 100", [](PdfData& d) { d.ec10 = 1; d.ec90 = 100; }, 45,
+         "- EC90/EC10 omjer = 100.0 - BLAGA krivulja doza-odgovor (sirok raspon djelovanja)"},
+        {"ec10 zero", [](PdfData& d) { d.ec10 = 0; }, 45, std::nullopt},
+        {"LOEC/NOEC 3", [](PdfData& d) { d.loec = 3; d.noec = 1; }, 60, "- LOEC/NOEC = 3.0 - dobro definirani prag ucinka"},
+        {"LOEC/NOEC 3.2", [](PdfData& d) { d.loec = 3.2; d.noec = 1; }, 60,
+         "- LOEC/NOEC = 3.2 - sirok interval izmeu NOEC i LOEC"},
+        {"NOEC absent", [](PdfData& d) { d.loec = 3; }, 60, std::nullopt},
+        {"r2 0.91, 5 groups", [](PdfData& d) { d.r_squared = 0.91; }, 75,
+         "- REZULTAT: Zadovoljava kriterije za OECD/REACH regulatornu prijavu"},
+        {"r2 0.91, 4 groups", [](PdfData& d) { d.r_squared = 0.91; d.concentrations.pop_back(); }, 75,
+         "- UPOZORENJE: Provjerite zadovoljavaju li rezultati regulatorne kriterije"},
+        {"no r2, 5 groups", [](PdfData& d) { d.r_squared.reset(); }, 75,
+         "- UPOZORENJE: Provjerite zadovoljavaju li rezultati regulatorne kriterije"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PdfData d = bare_record(5);
+        c.set(d);
+        const PageContent page = page_of(d);
+        const auto heading = y_of(page, "INTERPRETACIJA REZULTATA");
+        ASSERT_TRUE(heading.has_value());
+        const float frame_top = *heading - 20;
+        std::optional<std::string> found;
+        for (const auto& t : page.texts)
+            if (t.x == 55 && t.y == frame_top - c.slot_y) found = t.text;
+        EXPECT_EQ(found, c.text);
+        const auto* first = find_text(page, "- LC50/EC50 = 4.0000 mg/L (srednja letalna/efektivna koncentracija)");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->y, frame_top - 15);
+        EXPECT_EQ(first->font, "F1 9");
+    }
+}
+
+TEST(PageLayout, InterpretationFrameIsTheOnlyColourOnThePage) {
+    const std::string content = [] {
+        const auto& fonts = report_fonts();
+        return build_page_content(bare_record(3), 600, 400, fixed_time(), fonts->bold_widths);
+    }();
+    // Heading at 310, frame from 290 - 100 to 290 + 5.
+    EXPECT_NE(content.find("0 0.48 1 RG\n1 w\n45 190 505 105 re\nS\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("BT\n/F2 12 Tf\n0 0 0 rg\n50 310 Td\n(INTERPRETACIJA REZULTATA) Tj\nET\n"),
+              std::string::npos);
+    std::size_t colours = 0;
+    for (std::size_t at = content.find(" rg\n"); at != std::string::npos; at = content.find(" rg\n", at + 1)) {
+        EXPECT_EQ(content.substr(at - 5, 5), "0 0 0");
+        ++colours;
+    }
+    EXPECT_EQ(colours, 4u);  // the heading and the three slots this record fills
+}
+
+TEST(PageLayout, DataRowsUseThreeDecimalsAndStopAtTheShortestList) {
+    PdfData d = bare_record(0);
+    d.concentrations = {0.0625, 1, 2, 4};
+    d.total_organisms = {10, 0, 0};
+    d.dead_organisms = {5, 0, 3, 9};
+    const PageContent page = page_of(d);
+    EXPECT_NE(find_text(page, "0.062 | 10 | 5 | 50.0%"), nullptr);
+    EXPECT_NE(find_text(page, "1.000 | 0 | 0 | NaN%"), nullptr);
+    EXPECT_NE(find_text(page, "2.000 | 0 | 3 | inf%"), nullptr);
+    EXPECT_EQ(find_text_starting(page, "4.000"), nullptr);
+    EXPECT_FALSE(find_text(page, "0.062 | 10 | 5 | 50.0%")->font.has_value());
+}
+
+TEST(PageLayout, TextsWithParenthesesAndBackslashesSurviveTheContentStream) {
+    PdfData d = sample_record();
+    d.test_substance = "a(b) \\c) ((";
+    const PageContent page = page_of(d);
+    EXPECT_NE(find_text(page, "Tvar: a(b) \\c) (("), nullptr);
+}
+
+}  // namespace
+}  // namespace vexamor::pdf

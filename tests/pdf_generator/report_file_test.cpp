@@ -1,0 +1,183 @@
+// Whole reports written to real files and read back with qpdf and poppler.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <map>
+#include <sstream>
+
+#include "test_support.hpp"
+#include "vexamor/pdf_generator/report_writer.hpp"
+
+namespace vexamor::pdf {
+namespace {
+
+using namespace vexamor::pdf::testing;
+
+// Object number -> byte offset, from the file's cross-reference table.
+std::map<int, std::size_t> cross_reference(const std::string& file) {
+    std::map<int, std::size_t> offsets;
+    const std::size_t start = file.rfind("\nxref\n");
+    std::istringstream in(file.substr(start + 6));
+    int first = 0, count = 0;
+    in >> first >> count;
+    for (int i = 0; i < count; ++i) {
+        std::size_t offset = 0;
+        int generation = 0;
+        char kind = 0;
+        in >> offset >> generation >> kind;
+        if (kind == 'n') offsets[first + i] = offset;
+    }
+    return offsets;
+}
+
+std::string qpdf_object(const std::filesystem::path& pdf, int number, bool raw_stream = false) {
+    return run("qpdf --show-object=" + std::to_string(number) + (raw_stream ? " --raw-stream-data " : " ") +
+               shell_quote(pdf.string()))
+        .output;
+}
+
+class ReportFile : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+    std::filesystem::path pdf = folder.path() / "LC50_Report_20250131_142305.pdf";
+};
+
+TEST_F(ReportFile, IsAValidPdfWithObjectsOneToFifteenInTheirOrder) {
+    ::testing::internal::CaptureStdout();
+    const auto written = generate_pdf_report(sample_record(), pdf);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(written.ok()) << written.message();
+    EXPECT_EQ(printed, "PDF uspješno generiran: \"" + pdf.string() + "\"\n");
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{pdf.filename().string()});
+
+    const auto check = run("qpdf --check " + shell_quote(pdf.string()));
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    EXPECT_NE(check.output.find("No syntax or stream encoding errors"), std::string::npos) << check.output;
+
+    const std::string file = read_file(pdf);
+    EXPECT_EQ(file.rfind("%PDF-1.7\n", 0), 0u);
+    const auto offsets = cross_reference(file);
+    ASSERT_EQ(offsets.size(), 15u);
+    EXPECT_EQ(offsets.begin()->first, 1);
+    EXPECT_EQ(offsets.rbegin()->first, 15);
+    const int added_order[] = {12, 3, 4, 5, 6, 15, 1, 2, 14, 13, 7, 8, 9, 10, 11};
+    for (std::size_t i = 1; i < std::size(added_order); ++i)
+        EXPECT_LT(offsets.at(added_order[i - 1]), offsets.at(added_order[i])) << "object " << added_order[i];
+    EXPECT_NE(file.find("trailer\n<< /Size 16 /Root 11 0 R >>"), std::string::npos);
+    EXPECT_EQ(file.find("/Info"), std::string::npos);
+    EXPECT_EQ(file.find("/Filter"), std::string::npos);
+}
+
+TEST_F(ReportFile, CarriesTheFixedDictionariesAndTheFontFilesWhole) {
+    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
+    EXPECT_EQ(qpdf_object(pdf, 12),
+              "<< /BaseEncoding /WinAnsiEncoding /Differences [ 138 /Scaron 154 /scaron 198 /Cacute 200 /Ccaron 208 "
+              "/Dcroat 174 /Zcaron 230 /cacute 232 /ccaron 240 /dcroat 190 /zcaron ] /Type /Encoding >>\n");
+    const std::string italic = qpdf_object(pdf, 14);
+    EXPECT_NE(italic.find("/FontName /LiberationSans-Italic"), std::string::npos) << italic;
+    EXPECT_NE(italic.find("/FontFile2 15 0 R"), std::string::npos) << italic;
+    EXPECT_NE(italic.find("/ItalicAngle -12"), std::string::npos) << italic;
+    EXPECT_NE(qpdf_object(pdf, 3).find("/FontBBox [ -543 -303 1301 1007 ]"), std::string::npos);
+    EXPECT_NE(qpdf_object(pdf, 4).find("/StemV 120"), std::string::npos);
+    EXPECT_NE(qpdf_object(pdf, 13).find("/FontDescriptor 14 0 R"), std::string::npos);
+    EXPECT_NE(qpdf_object(pdf, 9).find("/MediaBox [ 0 0 595 842 ]"), std::string::npos);
+    const struct {
+        int object;
+        const char* file;
+    } fonts[] = {{5, "LiberationSans-Regular.ttf"}, {6, "LiberationSans-Bold.ttf"}, {15, "LiberationSans-Italic.ttf"}};
+    for (const auto& f : fonts)
+        EXPECT_TRUE(qpdf_object(pdf, f.object, true) ==
+                    read_file(std::string("/usr/share/fonts/truetype/liberation2/") + f.file))
+            << f.file;
+}
+
+TEST_F(ReportFile, ReadsBackWithItsCroatianLetters) {
+    PdfData d = sample_record();
+    d.test_substance = "Šišmiš Žuta čaplja ćđ (test)";
+    d.organism = "Đurđica žuta";
+    d.method = "Spearman–Kärber";
+    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok());
+    const auto text = run("pdftotext -layout " + shell_quote(pdf.string()) + " -");
+    ASSERT_EQ(text.exit_code, 0) << text.output;
+    for (const char* expected :
+         {"Izvještaj o akutnoj toksičnosti", "Tvar: Šišmiš Žuta čaplja ćđ (test)", "Organizam: Đurđica žuta",
+          "Metoda izračuna: Spearman–Kärber", "GRAFIČKI PRIKAZ",
+          "LC50/EC50: 4.0000 mg/L | EC10: 1.3651 mg/L | EC90: 11.7209 mg/L", "Nagib: 2.8000 | R^2: 0.9700",
+          "Generirano pomoću Vexamora - Vendrila-ORVAK"})
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+}
+
+TEST_F(ReportFile, ChartPixelsAreStoredUncompressedWithAlphaDropped) {
+    PdfData d = sample_record();
+    // A 2 × 1 chart: opaque white and fully transparent black.
+    d.chart_png = base64(encode_png({2, 1, 6, 8, std::string("\xFF\xFF\xFF\xFF\0\0\0\0", 8)}));
+    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok());
+    EXPECT_EQ(qpdf_object(pdf, 7, true), std::string("\xFF\xFF\xFF\0\0\0", 6));
+    const std::string image = qpdf_object(pdf, 7);
+    EXPECT_NE(image.find("/Width 2"), std::string::npos) << image;
+    EXPECT_NE(image.find("/ColorSpace /DeviceRGB"), std::string::npos) << image;
+}
+
+TEST_F(ReportFile, FailuresNameTheReasonAndWriteNothing) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> chart;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no chart", std::nullopt, "PNG graf je obavezan za generiranje PDF-a"},
+        {"not base64", "abc", "Invalid base64 length 3: not a multiple of 4"},
+        {"not an image", base64("Koncentracija;Ukupno\n1;10\n"), "Not a PNG file"},
+    };
+    for (const auto& c : cases) {
+        PdfData d = sample_record();
+        d.chart_png = c.chart;
+        const auto written = generate_pdf_report(std::move(d), pdf);
+        ASSERT_FALSE(written.ok()) << c.what;
+        EXPECT_EQ(written.message(), c.message) << c.what;
+        EXPECT_TRUE(files_in(folder.path()).empty()) << c.what;
+    }
+    const auto missing = generate_pdf_report(sample_record(), folder.path() / "removed" / "r.pdf");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.message(), "No such file or directory");
+}
+
+TEST_F(ReportFile, SecondReportOfTheSameNameReplacesTheFirst) {
+    PdfData first = sample_record();
+    first.test_substance = "prvi";
+    ASSERT_TRUE(generate_pdf_report(std::move(first), pdf).ok());
+    PdfData second = sample_record();
+    second.test_substance = "drugi";
+    ASSERT_TRUE(generate_pdf_report(std::move(second), pdf).ok());
+    const auto text = run("pdftotext " + shell_quote(pdf.string()) + " -").output;
+    EXPECT_NE(text.find("Tvar: drugi"), std::string::npos);
+    EXPECT_EQ(files_in(folder.path()).size(), 1u);
+}
+
+// A write that fails half-way (here: the file size limit) must not leave a truncated report that
+// looks like a real one, nor destroy the report already under that name.
+TEST_F(ReportFile, FailedWriteLeavesNoPartialFileAndKeepsTheEarlierReport) {
+    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
+    const std::string earlier = read_file(pdf);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100000;  // far less than the fonts alone
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    PdfData d = sample_record();
+    d.test_substance = "novi";
+    const auto written = generate_pdf_report(std::move(d), pdf);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous_handler);
+
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.message(), "File too large");
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{pdf.filename().string()});
+    EXPECT_TRUE(read_file(pdf) == earlier);
+}
+
+}  // namespace
+}  // namespace vexamor::pdf
