@@ -1,9 +1,121 @@
 #include "report_command.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "vexamor/pdf_generator/report_writer.hpp"
+#include "vexamor/text_forms.hpp"
+
 namespace vexamor::bridge {
 
-Answer run_generate_pdf(ArgumentReader& /*read*/) {
-    return fail("Izrada PDF izvještaja još nije dostupna.");
+namespace {
+
+namespace fs = std::filesystem;
+
+// One argument per record field, in field order; the first unreadable key ends the reading.
+pdf::PdfData read_record(ArgumentReader& read) {
+    pdf::PdfData d;
+    d.test_substance = read.text("testSubstance");
+    d.organism = read.text("organism");
+    d.test_date = read.text("testDate");
+    d.test_duration = read.text("testDuration");
+    d.method = read.text("method");
+    d.concentration_unit = read.text("concentrationUnit");
+    d.effect_unit = read.text("effectUnit");
+    d.lc50 = read.number("lc50");
+    d.ec10 = read.number("ec10");
+    d.ec90 = read.number("ec90");
+    d.loec = read.optional_number("loec");
+    d.noec = read.optional_number("noec");
+    d.matc = read.optional_number("matc");
+    d.slope = read.optional_number("slope");
+    d.intercept = read.optional_number("intercept");
+    d.r_squared = read.optional_number("rSquared");
+    d.lower_ci = read.optional_number("lowerCi");
+    d.upper_ci = read.optional_number("upperCi");
+    d.concentrations = read.number_list("concentrations");
+    d.total_organisms = read.count_list("totalOrganisms");
+    d.dead_organisms = read.count_list("deadOrganisms");
+    d.pod = read.optional_number("pod");
+    d.pnec_aquatic = read.optional_number("pnecAquatic");
+    d.pnec_terrestrial = read.optional_number("pnecTerrestrial");
+    d.pnec_sediment = read.optional_number("pnecSediment");
+    d.bmc10 = read.optional_number("bmc10");
+    d.bmcl10 = read.optional_number("bmcl10");
+    d.bmcu10 = read.optional_number("bmcu10");
+    d.bmc20 = read.optional_number("bmc20");
+    d.bmcl20 = read.optional_number("bmcl20");
+    d.bmcu20 = read.optional_number("bmcu20");
+    d.chart_png = read.optional_text("chartPng");
+    return d;
+}
+
+std::string report_file_name() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<char, 32> stamp{};
+    const std::size_t length = std::strftime(stamp.data(), stamp.size(), "%Y%m%d_%H%M%S", &local);
+    return "LC50_Report_" + std::string(stamp.data(), length) + ".pdf";
+}
+
+// Creates the probe file (0666 before the umask, truncating one left behind) and removes it;
+// a failed removal is ignored. Failure: the system's text for the refused creation.
+Result<void> probe_writable(const fs::path& folder, const char* probe_name) {
+    const fs::path probe = folder / probe_name;
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
+// HOME/Documents/Vexamor when it can be created and written, else HOME/.local/share/Vexamor.
+Result<fs::path> choose_report_folder(const fs::path& home) {
+    const fs::path primary = home / "Documents" / "Vexamor";
+    std::error_code error;
+    fs::create_directories(primary, error);
+    if (!error && probe_writable(primary, ".test_write")) return primary;
+
+    const fs::path secondary = home / ".local" / "share" / "Vexamor";
+    error.clear();
+    fs::create_directories(secondary, error);
+    if (error) return fail("Ne mogu kreirati ~/.local/share/Vexamor: " + error.message());
+    return secondary;
+}
+
+}  // namespace
+
+Answer run_generate_pdf(ArgumentReader& read) {
+    pdf::PdfData record = read_record(read);
+    if (!read.ok()) return read.failure();
+
+    const std::string file_name = report_file_name();
+    const char* home_value = std::getenv("HOME");
+    if (home_value == nullptr || !text::is_valid_utf8(home_value)) return fail("Ne mogu dobiti HOME direktorij");
+
+    auto folder = choose_report_folder(fs::path(home_value));
+    if (!folder) return folder.failure();
+    const fs::path path = *folder / file_name;
+
+    std::error_code error;
+    fs::create_directories(*folder, error);
+    if (error) return fail("Failed to create directory " + folder->string() + ": " + error.message());
+    if (auto probed = probe_writable(*folder, ".test_write_final"); !probed)
+        return fail("Direktorij " + folder->string() + " nije writable: " + probed.message());
+
+    if (auto written = pdf::generate_pdf_report(std::move(record), path); !written)
+        return fail("Failed to generate PDF: " + written.message());
+    // HOME was checked to be UTF-8 and the rest of the path is ASCII, so the text is valid.
+    return nlohmann::ordered_json(path.string());
 }
 
 }  // namespace vexamor::bridge

@@ -1,13 +1,14 @@
 #pragma once
-// The report command: reads the report's arguments and writes the one-page PDF report.
+// The report command: reads the report's arguments, chooses and probes the report folder, names
+// the file after the local time and has the report writer write it.
 
 #include "vexamor/bridge/arguments.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 
 namespace vexamor::bridge {
 
-// Reads the report arguments through `read` (command name generate_pdf) and answers the written
-// file's path, or a message.
+// Reads the 32 report arguments through `read` (command name generate_pdf) and answers the
+// written file's full path, or a message.
 Answer run_generate_pdf(ArgumentReader& read);
 
 }  // namespace vexamor::bridge

@@ -1,7 +1,5 @@
 #include "vexamor/pdf_generator/report_writer.hpp"
 
-#include <array>
-#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <new>
@@ -9,34 +7,11 @@
 #include "vexamor/pdf_generator/chart_image.hpp"
 #include "vexamor/pdf_generator/document.hpp"
 #include "vexamor/pdf_generator/page_layout.hpp"
+#include "vexamor/text_forms.hpp"
 
 namespace vexamor::pdf {
 
 namespace {
-
-// Double quotes with backslash escapes for quotes, backslashes and control characters.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
-        case '\n': out += "\\n"; continue;
-        case '\r': out += "\\r"; continue;
-        case '\t': out += "\\t"; continue;
-        default: break;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            std::array<char, 8> escape{};
-            std::snprintf(escape.data(), escape.size(), "\\x%02x", c);
-            out += escape.data();
-            continue;
-        }
-        out += ch;
-    }
-    return out + "\"";
-}
 
 std::tm local_now() {
     const std::time_t now = std::time(nullptr);
@@ -66,7 +41,7 @@ Result<void> generate_pdf_report(PdfData record, const std::filesystem::path& pa
     } catch (const std::bad_alloc&) {
         return fail("Not enough memory to build the report");
     }
-    std::cout << "PDF uspješno generiran: " << quoted(path.string()) << std::endl;
+    std::cout << "PDF uspješno generiran: " << text::quoted_path(path) << std::endl;
     return {};
 }
 

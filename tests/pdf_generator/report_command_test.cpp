@@ -1,0 +1,194 @@
+// generate_pdf through the command bridge and through vexamor-cli, under a temporary HOME.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+#include "test_support.hpp"
+#include "vexamor/bridge/dispatch.hpp"
+
+namespace vexamor::pdf {
+namespace {
+
+using namespace vexamor::pdf::testing;
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+class NoWindows : public bridge::AppHandle {
+public:
+    Result<fs::path> configuration_folder() const override { return fail("no configuration folder in this test"); }
+    void open_help_window(std::function<void(Result<void>)> done) override { done(fail("no windows")); }
+};
+
+Json report_arguments() {
+    const PdfData d = sample_record();
+    return Json{{"testSubstance", d.test_substance}, {"organism", d.organism}, {"testDate", d.test_date},
+                {"testDuration", d.test_duration},   {"method", "Spearman–Kärber"},
+                {"concentrationUnit", d.concentration_unit}, {"effectUnit", d.effect_unit},
+                {"lc50", d.lc50}, {"ec10", d.ec10}, {"ec90", d.ec90}, {"loec", 2.5}, {"noec", nullptr},
+                // matc missing altogether
+                {"slope", nullptr}, {"intercept", nullptr}, {"rSquared", nullptr}, {"lowerCi", 3.2},
+                {"upperCi", 5.1}, {"concentrations", d.concentrations}, {"totalOrganisms", d.total_organisms},
+                {"deadOrganisms", d.dead_organisms}, {"pod", 0.4}, {"pnecAquatic", 0.004},
+                {"pnecTerrestrial", nullptr}, {"pnecSediment", nullptr}, {"bmc10", 1.2}, {"bmcl10", 0.9},
+                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", *d.chart_png}};
+}
+
+class ReportCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* saved = std::getenv("HOME");
+        if (saved != nullptr) saved_home = saved;
+        ::setenv("HOME", home.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
+        else ::unsetenv("HOME");
+    }
+
+    bridge::Answer generate(const Json& arguments) {
+        NoWindows app;
+        ::testing::internal::CaptureStdout();
+        auto answer = bridge::dispatch_now("generate_pdf", arguments.dump(), app);
+        ::testing::internal::GetCapturedStdout();
+        return answer;
+    }
+
+    TemporaryFolder home;
+    std::optional<std::string> saved_home;
+};
+
+bool is_report_name(const std::string& name) {
+    return std::regex_match(name, std::regex(R"(LC50_Report_\d{8}_\d{6}\.pdf)"));
+}
+
+TEST_F(ReportCommand, WritesTheReportIntoDocumentsAndAnswersItsPath) {
+    const auto answer = generate(report_arguments());
+    ASSERT_TRUE(answer.ok()) << answer.message();
+    ASSERT_TRUE(answer->is_string());
+    const fs::path path = answer->get<std::string>();
+    EXPECT_EQ(path.parent_path(), home.path() / "Documents" / "Vexamor");
+    EXPECT_TRUE(is_report_name(path.filename().string())) << path;
+    // Probe files and the temporary file are gone; only the report remains.
+    EXPECT_EQ(files_in(path.parent_path()), std::vector<std::string>{path.filename().string()});
+
+    const auto check = run("qpdf --check " + shell_quote(path.string()));
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    const std::string text = run("pdftotext -layout " + shell_quote(path.string()) + " -").output;
+    for (const char* expected : {"Metoda izračuna: Spearman–Kärber", "LOEC: 2.5000 | NOEC: N/A | MATC: N/A",
+                                 "95% CI: 3.2000 - 5.1000 mg/L"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("Nagib"), std::string::npos);
+}
+
+// Each row prepares the home folder so that one step of the folder choice fails. Obstacles are
+// files or folders in the way, which refuse even a superuser.
+TEST_F(ReportCommand, FallsBackToLocalShareAndNamesTheFolderThatFailed) {
+    struct Case {
+        const char* situation;
+        std::vector<std::string> files;    // regular files to create, relative to HOME
+        std::vector<std::string> folders;  // folders to create, relative to HOME
+        const char* lands_in;              // nullptr: the call fails
+        std::string message;
+    };
+    const std::string home_text = home.path().string();
+    const Case cases[] = {
+        {"Documents is a file", {"Documents"}, {}, ".local/share/Vexamor", ""},
+        {"primary refuses the probe", {}, {"Documents/Vexamor/.test_write"}, ".local/share/Vexamor", ""},
+        {"secondary cannot be created", {"Documents", ".local"}, {}, nullptr,
+         "Ne mogu kreirati ~/.local/share/Vexamor: Not a directory"},
+        {"secondary refuses the final probe", {"Documents"}, {".local/share/Vexamor/.test_write_final"}, nullptr,
+         "Direktorij " + home_text + "/.local/share/Vexamor nije writable: Is a directory"},
+        {"primary refuses the final probe", {}, {"Documents/Vexamor/.test_write_final"}, nullptr,
+         "Direktorij " + home_text + "/Documents/Vexamor nije writable: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.situation);
+        for (const auto& entry : fs::directory_iterator(home.path())) fs::remove_all(entry.path());
+        for (const auto& f : c.folders) fs::create_directories(home.path() / f);
+        for (const auto& f : c.files) std::ofstream(home.path() / f) << "x";
+        const auto answer = generate(report_arguments());
+        if (c.lands_in == nullptr) {
+            ASSERT_FALSE(answer.ok());
+            EXPECT_EQ(answer.message(), c.message);
+            continue;
+        }
+        ASSERT_TRUE(answer.ok()) << answer.message();
+        const fs::path path = answer->get<std::string>();
+        EXPECT_EQ(path.parent_path(), home.path() / c.lands_in);
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_EQ(files_in(path.parent_path()), std::vector<std::string>{path.filename().string()});
+    }
+}
+
+TEST_F(ReportCommand, ReadOnlyDocumentsSendsTheReportToLocalShare) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    fs::create_directories(home.path() / "Documents");
+    fs::permissions(home.path() / "Documents", fs::perms::owner_read | fs::perms::owner_exec);
+    const auto answer = generate(report_arguments());
+    ASSERT_TRUE(answer.ok()) << answer.message();
+    EXPECT_EQ(fs::path(answer->get<std::string>()).parent_path(), home.path() / ".local/share/Vexamor");
+}
+
+TEST_F(ReportCommand, FailuresBeforeAndInsideTheWriterLeaveNoReport) {
+    Json no_chart = report_arguments();
+    no_chart["chartPng"] = nullptr;
+    auto answer = generate(no_chart);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.message(), "Failed to generate PDF: PNG graf je obavezan za generiranje PDF-a");
+    // The folder was chosen and probed first; nothing else is in it.
+    EXPECT_TRUE(fs::is_directory(home.path() / "Documents" / "Vexamor"));
+    EXPECT_TRUE(files_in(home.path() / "Documents" / "Vexamor").empty());
+
+    Json bad_chart = report_arguments();
+    bad_chart["chartPng"] = "abc";
+    answer = generate(bad_chart);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.message(), "Failed to generate PDF: Invalid base64 length 3: not a multiple of 4");
+    EXPECT_TRUE(files_in(home.path() / "Documents" / "Vexamor").empty());
+}
+
+TEST_F(ReportCommand, UnreadableArgumentsStopTheCallBeforeAnyFolderIsMade) {
+    struct Case {
+        const char* key;
+        Json value;
+    };
+    const Case cases[] = {{"totalOrganisms", Json::array({20, 10.5, 20, 20, 20})},
+                          {"deadOrganisms", Json::array({1, -1, 10, 16, 19})},
+                          {"lc50", nullptr},
+                          {"testSubstance", 5}};
+    for (const auto& c : cases) {
+        Json arguments = report_arguments();
+        arguments[c.key] = c.value;
+        const auto answer = generate(arguments);
+        ASSERT_FALSE(answer.ok()) << c.key;
+        EXPECT_NE(answer.message().find(c.key), std::string::npos) << answer.message();
+        EXPECT_NE(answer.message().find("generate_pdf"), std::string::npos) << answer.message();
+        EXPECT_TRUE(files_in(home.path()).empty()) << c.key;
+    }
+}
+
+TEST_F(ReportCommand, WithoutHomeNothingIsCreated) {
+    ::unsetenv("HOME");
+    const auto answer = generate(report_arguments());
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.message(), "Ne mogu dobiti HOME direktorij");
+}
+
+TEST_F(ReportCommand, CommandLineCompanionAnswersThePath) {
+    const fs::path arguments_file = home.path() / "arguments.json";
+    std::ofstream(arguments_file) << report_arguments().dump();
+    // Answers go to standard output, the writer's console line to standard error.
+    const auto result = run("(HOME=" + shell_quote(home.path().string()) + " " + VEXAMOR_CLI +
+                            " call generate_pdf \"$(cat " + shell_quote(arguments_file.string()) + ")\" 2>/dev/null)");
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const Json answer = Json::parse(result.output);
+    const fs::path path = answer.get<std::string>();
+    EXPECT_EQ(path.parent_path(), home.path() / "Documents" / "Vexamor");
+    EXPECT_EQ(run("qpdf --check " + shell_quote(path.string())).exit_code, 0);
+}
+
+}  // namespace
+}  // namespace vexamor::pdf
