@@ -1,0 +1,61 @@
+// vexamor-cli's batch loop in process: 10 000 analysis requests, parsed, dispatched, analysed and
+// answered as JSON lines, the way `vexamor-cli batch < requests > answers` runs them.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "app_handle.hpp"
+#include "batch.hpp"
+
+namespace {
+
+constexpr int requests_per_batch = 10000;
+constexpr const char* methods[] = {"calculate_lc50", "calculate_logit", "calculate_weibull",
+                                   "calculate_spearman_karber"};
+
+// Counts bytes and drops them, like an answer stream sent to /dev/null.
+class DiscardingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// `method` < 4 uses that method for every request; 4 cycles through all four.
+std::string batch_input(std::size_t method) {
+    std::string input;
+    for (int i = 0; i < requests_per_batch; ++i) {
+        const char* name = methods[method < 4 ? method : static_cast<std::size_t>(i) % 4];
+        input += std::string("{\"command\":\"") + name +
+                 "\",\"args\":{\"data\":{\"concentrations\":[1,2,4,8,16],"
+                 "\"total_organisms\":[10,10,10,10,10],\"dead_organisms\":[0,2,5,8,10]}}}\n";
+    }
+    return input;
+}
+
+void BatchOf10000Requests(benchmark::State& state) {
+    const std::string input = batch_input(static_cast<std::size_t>(state.range(0)));
+    vexamor::cli::CliAppHandle app;
+    DiscardingBuffer discard;
+    std::ostream answers(&discard);
+    // Diagnostics (the Spearman–Kärber lines) would go to a terminal here; drop them as
+    // `2>/dev/null` would.
+    std::streambuf* diagnostics = std::cerr.rdbuf(&discard);
+    for (auto _ : state) {
+        std::istringstream requests(input);
+        vexamor::cli::run_batch(requests, answers, app, false);
+    }
+    std::cerr.rdbuf(diagnostics);
+    state.counters["requests_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * requests_per_batch, benchmark::Counter::kIsRate);
+    state.SetLabel(state.range(0) < 4 ? methods[state.range(0)] : "all four methods in turn");
+}
+
+BENCHMARK(BatchOf10000Requests)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
