@@ -1,0 +1,111 @@
+// Contents of the manual: the chapter spanning the line 100 px below the top is marked (bold,
+// blue, class `active`) and only it; a contents link scrolls its target to the top without
+// changing the address; at 768 px and below the contents hide behind the "☰ Sadržaj" button.
+await ui.menu('help');
+await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'helpwin'), 10000);
+await ui.waitFor(() => ui.eval('helpwin', "return document.readyState === 'complete' && document.querySelector('.katex') !== null;"), 15000);
+
+// Marks after scrolling chapter `n` so that its top sits `offset` px below the window's top.
+async function marksAfterScrolling(n, offset) {
+  return ui.eval('helpwin', `
+    const chapter = document.getElementById('chapter${n}');
+    window.scrollTo({ top: window.scrollY + chapter.getBoundingClientRect().top - (${offset}), behavior: 'instant' });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const box = chapter.getBoundingClientRect();
+    return {
+      spans: box.top <= 100 && box.bottom >= 100,
+      marked: Array.from(document.querySelectorAll('#toc a')).filter((a) => {
+        const style = getComputedStyle(a);
+        return a.classList.contains('active') || style.fontWeight !== '400' || style.color !== 'rgb(51, 51, 51)';
+      }).map((a) => {
+        const style = getComputedStyle(a);
+        return [a.getAttribute('href'), a.classList.contains('active'), style.fontWeight, style.color];
+      }),
+    };`);
+}
+
+const problems = [];
+const expectMarks = (what, got, href) => {
+  const wanted = href ? [[href, true, '700', 'rgb(0, 123, 255)']] : [];
+  if (!got.spans && href) problems.push(what + ': the chapter does not span the 100 px line');
+  if (JSON.stringify(got.marked) !== JSON.stringify(wanted)) problems.push(what + ': marked ' + JSON.stringify(got.marked));
+};
+// chapter 3 just reaching the line, well past it, then chapter 4 taking over and back again
+expectMarks('chapter 3 top at 98 px', await marksAfterScrolling(3, 98), '#chapter3');
+expectMarks('chapter 3 top at 10 px', await marksAfterScrolling(3, 10), '#chapter3');
+expectMarks('chapter 4 top at 40 px', await marksAfterScrolling(4, 40), '#chapter4');
+expectMarks('chapter 3 again', await marksAfterScrolling(3, 50), '#chapter3');
+expectMarks('back on the title page', await marksAfterScrolling(1, 400), null);
+await ui.snapshot('helpwin', 'help_navigation_chapter.png');
+
+// A contents link scrolls smoothly to its target and leaves the address alone.
+const click = await ui.eval('helpwin', `
+  window.scrollTo({ top: 0, behavior: 'instant' });
+  const before = location.href;
+  document.querySelector('#toc a[href="#section4-2"]').click();
+  const target = document.getElementById('section4-2');
+  await ui.waitFor(() => Math.abs(target.getBoundingClientRect().top) < 2, 5000);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  return { top: Math.round(target.getBoundingClientRect().top), sameAddress: location.href === before,
+           marked: document.querySelector('#toc a.active').getAttribute('href') };`);
+if (JSON.stringify(click) !== JSON.stringify({ top: 0, sameAddress: true, marked: '#chapter4' })) {
+  problems.push('contents link: ' + JSON.stringify(click));
+}
+
+// Window widths. The Help window is 900 px wide and the driver cannot resize it, so other widths
+// are simulated: each width media rule of the page is switched on or off as that width would
+// switch it (and the breakpoints themselves are checked), then the real layout is measured.
+// Only the page's own style sheet is looked into; the typesetter's sheet has no width rules.
+const layouts = await ui.eval('helpwin', `
+  const mediaRules = Array.from(document.styleSheets).filter((sheet) => sheet.href === null).flatMap((sheet) => Array.from(sheet.cssRules))
+    .filter((rule) => rule instanceof CSSMediaRule && /max-width/.test(rule.conditionText));
+  const breakpoints = mediaRules.map((rule) => Number(rule.conditionText.match(/max-width:\\s*(\\d+)px/)[1]));
+  const toc = document.getElementById('toc');
+  const toggle = document.querySelector('.toc-toggle');
+  const main = document.querySelector('main');
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 500));
+  async function layoutAt(width) {
+    if (width !== null) {
+      mediaRules.forEach((rule, i) => { rule.media.mediaText = width <= breakpoints[i] ? 'all' : 'not all'; });
+    }
+    await settle();
+    const layout = {
+      width: width === null ? window.innerWidth : width,
+      tocRight: Math.round(toc.getBoundingClientRect().right),
+      tocWidth: Math.round(toc.getBoundingClientRect().width),
+      toggle: getComputedStyle(toggle).display === 'none' ? null : toggle.textContent,
+      main: [getComputedStyle(main).marginLeft, getComputedStyle(main).paddingLeft],
+    };
+    if (layout.toggle) {
+      toggle.click();
+      await settle();
+      layout.openedLeft = Math.round(toc.getBoundingClientRect().left);
+      document.querySelector('#toc a[href="#chapter6"]').click();
+      const target = document.getElementById('chapter6');
+      await ui.waitFor(() => Math.abs(target.getBoundingClientRect().top) < 2, 5000);
+      await settle();
+      layout.afterChoice = { shown: toc.classList.contains('show'), tocRight: Math.round(toc.getBoundingClientRect().right) };
+    }
+    return layout;
+  }
+  const layouts = [breakpoints.slice().sort(), await layoutAt(null)];
+  for (const width of [1200, 1024, 769, 768, 500]) layouts.push(await layoutAt(width));
+  return layouts;`);
+const wantedLayouts = [
+  [1024, 768],
+  { width: 900, tocRight: 250, tocWidth: 250, toggle: null, main: ['270px', '40px'] },
+  { width: 1200, tocRight: 300, tocWidth: 300, toggle: null, main: ['320px', '40px'] },
+  { width: 1024, tocRight: 250, tocWidth: 250, toggle: null, main: ['270px', '40px'] },
+  { width: 769, tocRight: 250, tocWidth: 250, toggle: null, main: ['270px', '40px'] },
+  { width: 768, tocRight: 0, tocWidth: 250, toggle: '☰ Sadržaj', main: ['0px', '20px'], openedLeft: 0,
+    afterChoice: { shown: false, tocRight: 0 } },
+  { width: 500, tocRight: 0, tocWidth: 250, toggle: '☰ Sadržaj', main: ['0px', '20px'], openedLeft: 0,
+    afterChoice: { shown: false, tocRight: 0 } },
+];
+layouts.forEach((got, i) => {
+  if (JSON.stringify(got) !== JSON.stringify(wantedLayouts[i])) problems.push('layout: ' + JSON.stringify(got));
+});
+await ui.snapshot('helpwin', 'help_navigation_narrow.png');
+
+if (problems.length) throw new Error(problems.join('\n'));
+return 'ok';
