@@ -38,16 +38,19 @@ await ui.set('concentrations', '0.1\n0.5\n1.0\n5.0\n10.0');
 await ui.set('test-substance', ' KCl, "čisti" ');
 const path = await expectSaved();
 
-// Entry 2: Spearman–Kärber with a custom effect unit.
+// Entry 2: Spearman–Kärber (doses in a geometric series) with a custom effect unit.
 await ui.set('test-substance', 'NaCl');
 await ui.set('method', 'Spearman–Kärber');
+await ui.set('concentrations', '1\n2\n4\n8\n16');
+await ui.set('total-organisms', '10\n10\n10\n10\n10');
+await ui.set('dead-organisms', '0\n2\n5\n8\n10');
 await ui.set('effect-unit', 'custom');
 await ui.set('custom-effect-unit', '/cm2');
 await expectSaved();
 
 // A rejected calculation appends nothing.
 await ui.set('method', 'Probit');
-await ui.set('dead-organisms', '0\n2\n5\n15');
+await ui.set('dead-organisms', '0\n2\n5\n8');
 await expectError('Greška pri spremanju: Svi nizovi moraju imati istu duljinu.');
 
 // Entry 3: every group at one concentration; what the fit cannot give reads N/A.

@@ -8,7 +8,7 @@ driver=$1
 scenario=$2
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-export HOME=$home XDG_CONFIG_HOME=$home/.config TZ=JST-9
+export HOME=$home XDG_CONFIG_HOME=$home/.config TZ=Etc/GMT-14
 
 fail() { echo "FAIL: $*" >&2; echo "--- log.csv ---" >&2; cat -A "$log" >&2 || true; exit 1; }
 
@@ -30,11 +30,12 @@ stamp='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
 first=${lines[1]}
 [[ $first =~ ^($stamp),\"\ KCl,\ \"\"čisti\"\"\ \",,[0-9]{4}-[0-9]{2}-[0-9]{2},24\ h,Probit,mg/L,/1,([^,]*),([^,]*),([^,]*), ]] \
     || fail "entry 1 record line: $first"
+stamp_written=${BASH_REMATCH[1]}
 for value in "${BASH_REMATCH[2]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[4]}"; do
     [[ $value =~ ^[0-9]+\.[0-9]{4}$ ]] || fail "entry 1 LC50/EC10/EC90 '$value' not fixed to 4"
 done
-written=$(date -d "${BASH_REMATCH[1]} UTC" +%s) || fail "bad timestamp"
-(( written >= started - 5 && written <= $(date -u +%s) + 5 )) || fail "timestamp ${BASH_REMATCH[1]} is not UTC"
+written=$(date -d "$stamp_written UTC" +%s) || fail "bad timestamp $stamp_written"
+(( written >= started - 5 && written <= $(date -u +%s) + 5 )) || fail "timestamp $stamp_written is not UTC"
 IFS=, read -r -a fields <<< "${first#*\" \",}"
 [[ ${#fields[@]} -eq 25 ]] || fail "entry 1 has $(( ${#fields[@]} + 2 )) fields"
 [[ ${fields[22]} =~ ^[0-9]+\.[0-9]{6}$ && ${fields[23]} =~ ^[0-9]+\.[0-9]{6}$ && ${fields[24]} =~ ^[0-9]+\.[0-9]{4}$ ]] \

@@ -78,6 +78,9 @@ if (document.getElementById('print-btn').innerHTML !== 'Ispiši PDF') fail('prin
 
 // A Spearman–Kärber report carries the confidence limits and no regression values.
 await ui.set('method', 'Spearman–Kärber');
+await ui.set('concentrations', '1\n2\n4\n8\n16');
+await ui.set('total-organisms', '10\n10\n10\n10\n10');
+await ui.set('dead-organisms', '0\n2\n5\n8\n10');
 outcome = await press('calculate-btn');
 if (outcome.error) fail('calculation: ' + outcome.error);
 sent = null;
