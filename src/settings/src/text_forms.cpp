@@ -1,6 +1,7 @@
 #include "vexamor/text_forms.hpp"
 
 #include <cstdio>
+#include <exception>
 
 namespace vexamor::text {
 
@@ -76,6 +77,8 @@ Result<nlohmann::ordered_json> parse_json(std::string_view text) {
         return nlohmann::ordered_json::parse(text);
     } catch (const nlohmann::json::exception& error) {
         return fail(json_error_text(error));
+    } catch (const std::exception& error) {  // out of memory on a huge text
+        return fail(error.what());
     }
 }
 
