@@ -13,6 +13,7 @@
 
 #include "derived.hpp"
 #include "fixtures.hpp"
+#include "index_draw.hpp"
 #include "vexamor/engine/analysis.hpp"
 
 namespace vexamor::engine {
@@ -126,6 +127,30 @@ TEST(Bootstrap, ResamplesWithReplacementAndRefitsEveryReplicate) {
     }
     // Four equal draws happen with probability 4 / 256; far more would mean biased draws.
     EXPECT_LT(degenerate, 50u);
+}
+
+template <unsigned Bits>
+void expect_uniform_indices(std::uint64_t m) {
+    std::mt19937_64 generator(99);
+    IndexDraw<Bits> draw(generator, m);
+    const std::size_t per_index = 2000;
+    std::vector<double> counts(m, 0.0);
+    for (std::size_t i = 0; i < per_index * m; ++i) {
+        const std::size_t index = draw();
+        ASSERT_LT(index, m);
+        counts[index] += 1.0;
+    }
+    // Chi-square against uniform, allowed six standard deviations above its mean.
+    const double expected = static_cast<double>(per_index);
+    double chi_square = 0.0;
+    for (const double count : counts) chi_square += (count - expected) * (count - expected) / expected;
+    const double freedom = static_cast<double>(m - 1);
+    EXPECT_LT(chi_square, freedom + 6.0 * std::sqrt(2.0 * freedom)) << "m = " << m;
+}
+
+TEST(Bootstrap, IndexDrawsAreUniformOverEveryIndex) {
+    for (const std::uint64_t m : {3u, 5u, 12u, 255u}) expect_uniform_indices<16>(m);
+    for (const std::uint64_t m : {3u, 257u, 1000u}) expect_uniform_indices<32>(m);
 }
 
 // BMC values chosen by hand: slope 1 and intercept level - v give exp(v).

@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <cstdint>
 #include <exception>
+#include <limits>
 
 #include "derived.hpp"
+#include "index_draw.hpp"
 
 namespace vexamor::engine {
 namespace {
@@ -27,6 +30,21 @@ bool usable_exponent(double v) {
     return std::isfinite(value) && value > 0.0;
 }
 
+template <class Draw>
+void resample(std::span<const double> x, std::span<const double> y, Draw draw,
+              std::vector<BootstrapFit>& samples) {
+    for (std::size_t replicate = 0; replicate < bootstrap_replicates; ++replicate) {
+        // Summed in the order drawn, as linear_regression would sum the drawn lists.
+        LineSums sums;
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            const std::size_t i = draw();
+            sums.add(x[i], y[i]);
+        }
+        const double slope = sums.slope();
+        samples.push_back({slope, sums.intercept(slope)});
+    }
+}
+
 }  // namespace
 
 std::mt19937_64& thread_generator() {
@@ -40,16 +58,13 @@ std::vector<BootstrapFit> bootstrap_fits(std::span<const double> x, std::span<co
     const std::size_t m = x.size();
     if (m < 3) return samples;
     samples.reserve(bootstrap_replicates);
-    std::uniform_int_distribution<std::size_t> draw(0, m - 1);
-    for (std::size_t replicate = 0; replicate < bootstrap_replicates; ++replicate) {
-        // Summed in the order drawn, as linear_regression would sum the drawn lists.
-        LineSums sums;
-        for (std::size_t k = 0; k < m; ++k) {
-            const std::size_t i = draw(generator);
-            sums.add(x[i], y[i]);
-        }
-        const double slope = sums.slope();
-        samples.push_back({slope, sums.intercept(slope)});
+    if (m <= 256) {
+        resample(x, y, IndexDraw<16>(generator, m), samples);
+    } else if (m <= std::numeric_limits<std::uint32_t>::max()) {
+        resample(x, y, IndexDraw<32>(generator, m), samples);
+    } else {
+        std::uniform_int_distribution<std::size_t> draw(0, m - 1);
+        resample(x, y, [&] { return draw(generator); }, samples);
     }
     return samples;
 }

@@ -1,0 +1,83 @@
+// The four analyses on a five-group and a twelve-group test, and the benchmark bootstrap alone.
+// Goal: one probit analysis with its 1000-replicate bootstrap within 50 µs (median).
+
+#include <ostream>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "derived.hpp"
+#include "vexamor/engine/analysis.hpp"
+
+namespace {
+
+using namespace vexamor::engine;
+
+ExperimentData five_groups() {
+    return {{1, 2, 4, 8, 16}, {10, 10, 10, 10, 10}, {0, 2, 5, 8, 10}};
+}
+
+ExperimentData twelve_groups() {
+    return {{0.5, 0.8, 1.3, 2.0, 3.2, 5.0, 8.0, 13.0, 20.0, 32.0, 50.0, 80.0},
+            {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20},
+            {0, 1, 1, 3, 4, 7, 9, 12, 15, 17, 19, 20}};
+}
+
+// Spearman–Kärber needs doses in geometric progression.
+ExperimentData twelve_doubling_groups() {
+    ExperimentData data;
+    double concentration = 0.25;
+    for (int i = 0; i < 12; ++i, concentration *= 2.0) {
+        data.concentrations.push_back(concentration);
+        data.total_organisms.push_back(20);
+        data.dead_organisms.push_back(static_cast<std::uint64_t>(i * 20 / 11));
+    }
+    return data;
+}
+
+template <class Analysis>
+void run(benchmark::State& state, const ExperimentData& data, Analysis analysis) {
+    for (auto _ : state) {
+        auto result = analysis(data);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void Probit5(benchmark::State& s) { run(s, five_groups(), calculate_lc50); }
+void Probit12(benchmark::State& s) { run(s, twelve_groups(), calculate_lc50); }
+void Logit5(benchmark::State& s) { run(s, five_groups(), calculate_logit); }
+void Logit12(benchmark::State& s) { run(s, twelve_groups(), calculate_logit); }
+void Weibull5(benchmark::State& s) { run(s, five_groups(), calculate_weibull); }
+void Weibull12(benchmark::State& s) { run(s, twelve_groups(), calculate_weibull); }
+
+void SpearmanKarber(benchmark::State& s, const ExperimentData& data) {
+    std::ostream discard(nullptr);  // diagnostics are formatted, then dropped
+    run(s, data, [&](const ExperimentData& d) { return calculate_spearman_karber(d, discard); });
+}
+void SpearmanKarber5(benchmark::State& s) { SpearmanKarber(s, five_groups()); }
+void SpearmanKarber12(benchmark::State& s) { SpearmanKarber(s, twelve_doubling_groups()); }
+
+// The bootstrap and both benchmark levels, without the rest of the analysis.
+void BenchmarkDoses5(benchmark::State& state) {
+    const std::vector<double> x{0.0, 0.6931471805599453, 1.3862943611198906, 2.0794415416798357,
+                                2.772588722239781};
+    const std::vector<double> y{3.355146, 4.158379, 5.0, 5.841621, 6.644854};
+    const LineFit fit = linear_regression(x, y);
+    const auto& probit = regression_method(RegressionModel::probit);
+    for (auto _ : state) {
+        auto doses = calculate_benchmark_doses(x, y, probit, fit);
+        benchmark::DoNotOptimize(doses);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(Probit5);
+BENCHMARK(Probit12);
+BENCHMARK(Logit5);
+BENCHMARK(Logit12);
+BENCHMARK(Weibull5);
+BENCHMARK(Weibull12);
+BENCHMARK(SpearmanKarber5);
+BENCHMARK(SpearmanKarber12);
+BENCHMARK(BenchmarkDoses5);
