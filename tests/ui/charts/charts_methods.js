@@ -64,7 +64,7 @@ for (const m of methods) {
       if (!(Math.abs(onLine - marker.y) < 1)) fail('Weibull ' + key + ' at y ' + marker.y + ', line at ' + onLine);
     }
   }
-  document.getElementById('chart').scrollIntoView();
+  document.querySelector('.chart-container').scrollIntoView();
   await ui.snapshot('main', 'charts_' + m.title + '.png');
   report[m.method] = legendTexts;
 }
