@@ -89,4 +89,14 @@ outcome = await press('print-btn');
 if (!sent || sent.slope !== null || sent.intercept !== null || sent.rSquared !== null) fail('Spearman–Kärber regression values');
 if (typeof sent.lowerCi !== 'number' || typeof sent.upperCi !== 'number') fail('Spearman–Kärber limits missing');
 if (!outcome.success.startsWith(prefix)) fail(JSON.stringify(outcome));
+
+// Every group at one concentration: the fit gives no LC50, the report cannot be made, and the
+// user is told so after the report's prefix; no file is written.
+await ui.set('method', 'Probit');
+await ui.set('concentrations', '2\n2\n2');
+await ui.set('total-organisms', '10\n10\n10');
+await ui.set('dead-organisms', '1\n5\n9');
+outcome = await press('print-btn');
+if (!outcome.error.startsWith('Greška: Greška pri generiranju PDF-a: ') || outcome.success) fail(JSON.stringify(outcome));
+if (document.getElementById('print-btn').disabled) fail('print button left disabled');
 return path;

@@ -16,6 +16,8 @@ pdf=${answer#\"}
 pdf=${pdf%\"}
 [[ $pdf == "$home"/Documents/Vexamor/LC50_Report_*.pdf ]] || fail "the page showed '$answer'"
 [[ -f $pdf ]] || fail "no file at $pdf"
+reports=("$home"/Documents/Vexamor/*.pdf)
+[[ ${#reports[@]} -eq 2 ]] || fail "expected the probit and the Spearman–Kärber report, found ${#reports[@]} files"
 qpdf --check "$pdf" > /dev/null || fail "qpdf rejects $pdf"
 content=$(pdftotext "$pdf" -)
 grep -q 'KCl' <<< "$content" || fail "the report does not name the substance"
