@@ -1,0 +1,51 @@
+#include "desktop_actions.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include <gio/gio.h>
+
+#include "address_policy.hpp"
+
+namespace vexamor::shell {
+
+void open_address(std::string_view uri) {
+    if (!matches_open_scope(uri)) {
+        return;
+    }
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(std::string(uri).c_str(), nullptr, &error)) {
+        g_clear_error(&error);
+    }
+}
+
+void open_data_folder() {
+    const char* home = std::getenv("HOME");
+    std::string folder = data_folder_for_home(home);
+    if (home != nullptr) {
+        // The folder is made with 0777 before the process's file-creation mask; failure is ignored.
+        (void)g_mkdir_with_parents(folder.c_str(), 0777);
+    }
+    const gchar* argv[] = {"xdg-open", folder.c_str(), nullptr};
+    GError* error = nullptr;
+    auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                          G_SPAWN_STDERR_TO_DEV_NULL);
+    if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, flags, nullptr, nullptr,
+                       nullptr, &error)) {
+        g_clear_error(&error);
+    }
+}
+
+Result<std::filesystem::path> user_configuration_folder() {
+    const char* config_home = std::getenv("XDG_CONFIG_HOME");
+    if (config_home != nullptr && *config_home != '\0') {
+        return std::filesystem::path(config_home);
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".config";
+    }
+    return fail("Ne mogu odrediti mapu za postavke: nisu postavljeni ni XDG_CONFIG_HOME ni HOME");
+}
+
+}  // namespace vexamor::shell

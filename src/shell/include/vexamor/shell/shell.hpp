@@ -1,0 +1,71 @@
+#pragma once
+// The desktop shell: GTK 3 windows with the application menu, one WebKitGTK view per window showing
+// an embedded page, the page <-> native transport and the event loop.
+// One Shell per process; every member runs on the user-interface thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vexamor/result.hpp"
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace vexamor::shell {
+
+struct WindowInfo {
+    std::string label;
+    std::string title;
+    int width = 0;
+    int height = 0;
+    bool resizable = false;
+    bool has_menu_bar = false;
+    bool active = false;
+};
+
+class Shell;
+
+// Extension points for the UI test driver; the application itself passes none.
+struct ShellHooks {
+    // Runs for every new web view before its page starts loading.
+    std::function<void(Shell&, const std::string& label, WebKitWebView*)> view_created;
+    // Runs once the main window exists, before the event loop starts.
+    std::function<void(Shell&)> started;
+};
+
+class Shell {
+public:
+    explicit Shell(ShellHooks hooks = {});
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Builds the menu, registers the dispatcher and opens the main window.
+    Result<void> start();
+    // Runs the event loop until the last window is closed or quit() is called.
+    void run();
+    void quit();
+
+    // The menu handler: the action depends only on the entry's id; unknown ids do nothing.
+    void activate_menu(std::string_view menu_id);
+    // Shows a window of the window table: focuses it when open, creates and centres it otherwise.
+    Result<void> show_window(std::string_view label);
+
+    std::vector<WindowInfo> windows() const;
+    GtkWindow* window(std::string_view label) const;
+    WebKitWebView* web_view(std::string_view label) const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// Start-up shared by `vexamor` and the UI test driver: initialises GTK, starts the shell and runs
+// its event loop. Returns the process exit status.
+int run_application(ShellHooks hooks = {});
+
+}  // namespace vexamor::shell

@@ -1,0 +1,54 @@
+#include "shell_app_handle.hpp"
+
+#include <future>
+#include <memory>
+#include <utility>
+
+#include <gio/gio.h>
+
+#include "desktop_actions.hpp"
+#include "vexamor/shell/shell.hpp"
+#include "window_table.hpp"
+
+namespace vexamor::shell {
+namespace {
+
+struct HelpRequest {
+    Shell* shell;
+    std::function<void(Result<void>)> done;
+};
+
+struct WindowCall {
+    Shell* shell;
+    std::promise<Result<void>> outcome;
+};
+
+gboolean show_help_on_ui_thread(gpointer data) {
+    auto* call = static_cast<WindowCall*>(data);
+    call->outcome.set_value(call->shell->show_window(kHelpWindow));
+    return G_SOURCE_REMOVE;
+}
+
+void run_help_request(GTask*, gpointer, gpointer task_data, GCancellable*) {
+    auto* request = static_cast<HelpRequest*>(task_data);
+    WindowCall call{request->shell, {}};
+    std::future<Result<void>> outcome = call.outcome.get_future();
+    g_main_context_invoke(nullptr, show_help_on_ui_thread, &call);
+    request->done(outcome.get());
+}
+
+}  // namespace
+
+Result<std::filesystem::path> ShellAppHandle::configuration_folder() const {
+    return user_configuration_folder();
+}
+
+void ShellAppHandle::open_help_window(std::function<void(Result<void>)> done) {
+    GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
+    g_task_set_task_data(task, new HelpRequest{&shell_, std::move(done)},
+                         [](gpointer data) { delete static_cast<HelpRequest*>(data); });
+    g_task_run_in_thread(task, run_help_request);
+    g_object_unref(task);
+}
+
+}  // namespace vexamor::shell

@@ -1,0 +1,21 @@
+#pragma once
+// The running application as the command bridge sees it.
+
+#include "vexamor/bridge/dispatch.hpp"
+
+namespace vexamor::shell {
+
+class Shell;
+
+class ShellAppHandle final : public bridge::AppHandle {
+public:
+    explicit ShellAppHandle(Shell& shell) : shell_(shell) {}
+    Result<std::filesystem::path> configuration_folder() const override;
+    // Runs as a background task; the window work itself is carried out on the UI thread.
+    void open_help_window(std::function<void(Result<void>)> done) override;
+
+private:
+    Shell& shell_;
+};
+
+}  // namespace vexamor::shell

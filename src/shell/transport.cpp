@@ -1,0 +1,159 @@
+#include "transport.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <webkit2/webkit2.h>
+#include <nlohmann/json.hpp>
+
+#include "address_policy.hpp"
+#include "app_identity.hpp"
+#include "vexamor/bridge/dispatch.hpp"
+
+namespace vexamor::shell {
+namespace {
+
+constexpr const char* kChannel = "vexamor";
+constexpr const char* kCloseNotEnabled = "Closing the calling window is not enabled";
+constexpr const char* kNotAppPage = "The application's interface is not available to this page";
+
+// One page message awaiting its answer. The answer is "1" + JSON text or "0" + message text and is
+// always delivered on the user-interface thread, whichever thread produced it.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)),
+          context_(JSC_CONTEXT(g_object_ref(context))) {}
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply() {
+        if (reply_ != nullptr) {
+            // A dispatcher that drops its reply must not leave the page waiting forever.
+            deliver("0The command ended without an answer");
+        }
+    }
+
+    void answer(const bridge::Answer& answer) {
+        if (answer.ok()) {
+            deliver("1" + answer.value().dump(-1, ' ', false,
+                                              nlohmann::ordered_json::error_handler_t::replace));
+        } else {
+            deliver("0" + answer.message());
+        }
+    }
+    void fail(const std::string& message) { deliver("0" + message); }
+
+private:
+    struct Delivery {
+        WebKitScriptMessageReply* reply;
+        JSCContext* context;
+        std::string text;
+    };
+
+    void deliver(std::string text) {
+        auto* delivery = new Delivery{std::exchange(reply_, nullptr),
+                                      std::exchange(context_, nullptr), std::move(text)};
+        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, send, delivery, nullptr);
+    }
+
+    static gboolean send(gpointer data) {
+        std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+        JSCValue* value = jsc_value_new_string(delivery->context, delivery->text.c_str());
+        webkit_script_message_reply_return_value(delivery->reply, value);
+        g_object_unref(value);
+        webkit_script_message_reply_unref(delivery->reply);
+        g_object_unref(delivery->context);
+        return G_SOURCE_REMOVE;
+    }
+
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+};
+
+struct Channel {
+    WebKitWebView* view;
+    bridge::AppHandle* app;
+};
+
+std::string string_property(JSCValue* object, const char* name) {
+    JSCValue* property = jsc_value_object_get_property(object, name);
+    std::string text;
+    if (jsc_value_is_string(property)) {
+        gchar* raw = jsc_value_to_string(property);
+        text = raw;
+        g_free(raw);
+    }
+    g_object_unref(property);
+    return text;
+}
+
+void handle(Channel& channel, JSCValue* message, std::shared_ptr<PendingReply> reply) {
+    // Pages of any other origin get nothing from the transport.
+    const char* page = webkit_web_view_get_uri(channel.view);
+    if (page == nullptr || !is_app_address(page) || !jsc_value_is_object(message)) {
+        reply->fail(kNotAppPage);
+        return;
+    }
+    std::string kind = string_property(message, "kind");
+    if (kind == "invoke") {
+        std::string command = string_property(message, "command");
+        std::string args = string_property(message, "args");
+        bridge::dispatch(command, args, *channel.app,
+                         [reply](bridge::Answer answer) { reply->answer(answer); });
+        return;
+    }
+    if (kind == "appInfo") {
+        nlohmann::ordered_json info{{"name", kProductName}, {"version", kVersion}};
+        reply->answer(info);
+        return;
+    }
+    if (kind == "closeWindow") {
+        reply->fail(kCloseNotEnabled);
+        return;
+    }
+    reply->fail("Unknown request");
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+    handle(*static_cast<Channel*>(data), message, std::move(pending));
+    return TRUE;
+}
+
+std::string bridge_script() {
+    GBytes* bytes =
+        g_resources_lookup_data(kBridgeScriptResource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (bytes == nullptr) {
+        return {};
+    }
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string script(data, size);
+    g_bytes_unref(bytes);
+    return script;
+}
+
+}  // namespace
+
+void attach_transport(WebKitWebView* view, bridge::AppHandle& app) {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    static const std::string script = bridge_script();
+    std::string own_pages = std::string(kAppOrigin) + "/*";
+    const gchar* allow_list[] = {own_pages.c_str(), nullptr};
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel,
+                                                                           nullptr);
+    std::string signal = std::string("script-message-with-reply-received::") + kChannel;
+    g_signal_connect_data(
+        content, signal.c_str(), G_CALLBACK(on_message), new Channel{view, &app},
+        [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); }, GConnectFlags{});
+}
+
+}  // namespace vexamor::shell

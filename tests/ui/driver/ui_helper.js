@@ -1,0 +1,81 @@
+// The `ui` helper of UI scenarios, injected by vexamor-ui-driver (never by vexamor) into every page.
+// In-page helpers act as a user would; outside helpers go to the driver over its own channel.
+(function () {
+    'use strict';
+    const channel = window.webkit && window.webkit.messageHandlers &&
+        window.webkit.messageHandlers.vexamorDriver;
+
+    function outside(op, args) {
+        if (!channel) {
+            return Promise.reject(new Error('the UI driver channel is not available in this page'));
+        }
+        return channel.postMessage(JSON.stringify(Object.assign({ op: op }, args)))
+            .then(function (answer) {
+                const text = String(answer);
+                if (text.charAt(0) === '1') {
+                    return JSON.parse(text.slice(1));
+                }
+                throw new Error(text.slice(1));
+            });
+    }
+
+    function element(id) {
+        const found = document.getElementById(id);
+        if (!found) {
+            throw new Error('no element with id "' + id + '"');
+        }
+        return found;
+    }
+
+    const ui = {
+        async set(id, value) {
+            const field = element(id);
+            field.focus();
+            if (field.type === 'checkbox' || field.type === 'radio') {
+                field.checked = Boolean(value);
+            } else {
+                field.value = String(value);
+            }
+            field.dispatchEvent(new Event('input', { bubbles: true }));
+            field.dispatchEvent(new Event('change', { bubbles: true }));
+            field.blur();
+        },
+        async click(id) {
+            const target = element(id);
+            if (typeof target.focus === 'function') {
+                target.focus();
+            }
+            target.click();
+        },
+        async waitFor(condition, ms) {
+            const limit = ms === undefined ? 5000 : ms;
+            const end = Date.now() + limit;
+            for (;;) {
+                let value;
+                try {
+                    value = await condition();
+                } catch (error) {
+                    value = undefined;
+                }
+                if (value) {
+                    return value;
+                }
+                if (Date.now() > end) {
+                    throw new Error('waitFor: condition not met within ' + limit + ' ms');
+                }
+                await new Promise(function (resolve) { setTimeout(resolve, 25); });
+            }
+        },
+        sleep(ms) {
+            return new Promise(function (resolve) { setTimeout(resolve, ms); });
+        },
+        menu(menuId, label) { return outside('menu', { id: menuId, label: label || '' }); },
+        key(name, label) { return outside('key', { name: name, label: label || '' }); },
+        windows() { return outside('windows', {}); },
+        eval(label, js) { return outside('eval', { label: label, js: String(js) }); },
+        snapshot(label, path) { return outside('snapshot', { label: label, path: path }); },
+        closeWindow(label) { return outside('closeWindow', { label: label }); }
+    };
+
+    Object.defineProperty(window, '__vexamorUi', { value: Object.freeze(ui) });
+})();
