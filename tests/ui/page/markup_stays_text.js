@@ -1,0 +1,40 @@
+// Markup in user text stays text: a tampered settings file and a typed custom unit carry
+// <img onerror=...>; the page shows the characters and no handler ever runs.
+const fail = (message) => { throw new Error(message); };
+const byId = (id) => document.getElementById(id);
+const restoredUnit = '<img src=x onerror="window.pageHijacked = \'unit\'">';
+
+if (byId('custom-unit').value !== restoredUnit) fail('tampered unit not restored as text: ' + byId('custom-unit').value);
+if (byId('test-date').value !== '2024-01-02') fail('stored date not kept');
+
+async function calculateAndCheck(unit) {
+  byId('results-content').innerHTML = '';
+  await ui.click('calculate-btn');
+  await ui.waitFor(() => byId('results-content').textContent !== '' && !byId('calculate-btn').disabled, 20000);
+  await ui.sleep(500);  // a failing image load would have fired its handler by now
+  const results = byId('results-container');
+  const injected = results.querySelectorAll('img, b, script');
+  if (injected.length) fail('markup from user text became elements: ' + injected[0].outerHTML);
+  if (!byId('results-content').textContent.includes(' ' + unit)) fail('unit not shown as typed');
+  const header = results.querySelector('.table-section th').textContent;
+  if (header !== 'Koncentracija (' + unit + ')') fail('table header ' + header);
+  if (!byId('chart-extras-wrapper').textContent.includes(unit)) fail('interpretation lost the unit');
+}
+
+await calculateAndCheck(restoredUnit);
+const typedUnit = '<img src=y onerror="window.pageHijacked = \'typed\'"><script>window.pageHijacked = 1</script>';
+byId('custom-unit').value = typedUnit;
+await calculateAndCheck(typedUnit);
+
+// A message is shown as text too, whatever it holds.
+displayError('<img src=z onerror="window.pageHijacked = \'message\'">');
+await ui.sleep(500);
+if (byId('error-container').querySelector('img')) fail('message markup became an element');
+if (byId('error-container').textContent !== 'Greška: <img src=z onerror="window.pageHijacked = \'message\'">') {
+  fail('message text ' + byId('error-container').textContent);
+}
+if (window.pageHijacked !== undefined) fail('a handler from user text ran: ' + window.pageHijacked);
+window.scrollTo(0, 0);
+await ui.sleep(200);
+await ui.snapshot('main', 'page-markup-as-text.png');
+return 'inert';

@@ -1,0 +1,20 @@
+# Runs several UI scenarios one after another in the same fresh HOME, as successive starts of the
+# application: cmake -DDRIVER= -DSCENARIOS="a.js|b.js" -DHOME_DIR= [-DHOME_FIXTURE=] -P run_in_one_home.cmake
+file(REMOVE_RECURSE ${HOME_DIR})
+file(MAKE_DIRECTORY ${HOME_DIR})
+if(HOME_FIXTURE)
+    file(COPY ${HOME_FIXTURE}/ DESTINATION ${HOME_DIR})
+endif()
+set(ENV{HOME} ${HOME_DIR})
+set(ENV{XDG_CONFIG_HOME} ${HOME_DIR}/.config)
+set(ENV{VEXAMOR_UI_TEST_HOME} ${HOME_DIR})
+string(REPLACE "|" ";" scenarios "${SCENARIOS}")
+foreach(scenario IN LISTS scenarios)
+    execute_process(COMMAND ${DRIVER} ${scenario}
+        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    message("${scenario}: ${out}")
+    if(NOT status EQUAL 0)
+        message("stderr: ${err}")
+        message(FATAL_ERROR "scenario ${scenario} ended with status ${status}")
+    endif()
+endforeach()
