@@ -3,26 +3,26 @@
 // handed over only once it is complete and a failure appends nothing.
 
 const LOG_VALUE_COLUMNS = [
-  // [header, where the value is read, decimals, written only when present (not null, not zero)]
-  ['LC50/EC50', (r) => r.lc50, 4, false],
-  ['EC10', (r) => logAdditional(r).ec10, 4, false],
-  ['EC90', (r) => logAdditional(r).ec90, 4, false],
-  ['LOEC', (r) => logAdditional(r).loec, 4, true],
-  ['NOEC', (r) => logAdditional(r).noec, 4, true],
-  ['MATC', (r) => logAdditional(r).matc, 4, true],
-  ['Slope', (r) => r.slope, 4, true],
-  ['Intercept', (r) => r.intercept, 4, true],
-  ['R-squared', (r) => r.r_squared, 4, true],
-  ['BMC10', (r) => logBlock(r, 'benchmark_doses').bmc10, 4, true],
-  ['BMCL10', (r) => logBlock(r, 'benchmark_doses').bmcl10, 4, true],
-  ['BMCU10', (r) => logBlock(r, 'benchmark_doses').bmcu10, 4, true],
-  ['BMC20', (r) => logBlock(r, 'benchmark_doses').bmc20, 4, true],
-  ['BMCL20', (r) => logBlock(r, 'benchmark_doses').bmcl20, 4, true],
-  ['BMCU20', (r) => logBlock(r, 'benchmark_doses').bmcu20, 4, true],
-  ['POD', (r) => logBlock(r, 'risk_assessment').pod, 4, true],
-  ['PNEC Aquatic', (r) => logBlock(r, 'risk_assessment').pnec_aquatic, 6, true],
-  ['PNEC Terrestrial', (r) => logBlock(r, 'risk_assessment').pnec_terrestrial, 6, true],
-  ['PNEC Sediment', (r) => logBlock(r, 'risk_assessment').pnec_sediment, 4, true],
+  // [header, where the value is read, decimals]
+  ['LC50/EC50', (r) => r.lc50, 4],
+  ['EC10', (r) => logAdditional(r).ec10, 4],
+  ['EC90', (r) => logAdditional(r).ec90, 4],
+  ['LOEC', (r) => logAdditional(r).loec, 4],
+  ['NOEC', (r) => logAdditional(r).noec, 4],
+  ['MATC', (r) => logAdditional(r).matc, 4],
+  ['Slope', (r) => r.slope, 4],
+  ['Intercept', (r) => r.intercept, 4],
+  ['R-squared', (r) => r.r_squared, 4],
+  ['BMC10', (r) => logBlock(r, 'benchmark_doses').bmc10, 4],
+  ['BMCL10', (r) => logBlock(r, 'benchmark_doses').bmcl10, 4],
+  ['BMCU10', (r) => logBlock(r, 'benchmark_doses').bmcu10, 4],
+  ['BMC20', (r) => logBlock(r, 'benchmark_doses').bmc20, 4],
+  ['BMCL20', (r) => logBlock(r, 'benchmark_doses').bmcl20, 4],
+  ['BMCU20', (r) => logBlock(r, 'benchmark_doses').bmcu20, 4],
+  ['POD', (r) => logBlock(r, 'risk_assessment').pod, 4],
+  ['PNEC Aquatic', (r) => logBlock(r, 'risk_assessment').pnec_aquatic, 6],
+  ['PNEC Terrestrial', (r) => logBlock(r, 'risk_assessment').pnec_terrestrial, 6],
+  ['PNEC Sediment', (r) => logBlock(r, 'risk_assessment').pnec_sediment, 4],
 ];
 
 const LOG_TEXT_HEADERS = ['Timestamp', 'Test Substance', 'Organism', 'Test Date', 'Test Duration (hours)',
@@ -36,10 +36,10 @@ function logBlock(result, key) {
   return logAdditional(result)[key] || {};
 }
 
-// A value the analysis could not compute (null, non-finite) reads "N/A", as does an optional one of 0.
-function logNumber(value, decimals, onlyWhenPresent) {
-  if (typeof value !== 'number' || !Number.isFinite(value)) return 'N/A';
-  if (onlyWhenPresent && value === 0) return 'N/A';
+// A value the analysis could not compute (null, non-finite) reads "N/A", and so does 0: no column
+// holds a meaningful zero, and a degenerate fit yields an LC50 or EC of exactly 0.
+function logNumber(value, decimals) {
+  if (typeof value !== 'number' || !Number.isFinite(value) || value === 0) return 'N/A';
   return formatFixed(value, decimals);
 }
 
@@ -68,8 +68,7 @@ function logHeaderLine() {
 function buildLogEntry(form, result, data, timestamp, withHeader) {
   const texts = [timestamp, form.testSubstance, form.organism, form.testDate, form.testDuration,
     form.method, form.concentrationUnit, form.effectUnit].map(logTextField);
-  const numbers = LOG_VALUE_COLUMNS.map(([, read, decimals, optional]) =>
-    logNumber(read(result || {}), decimals, optional));
+  const numbers = LOG_VALUE_COLUMNS.map(([, read, decimals]) => logNumber(read(result || {}), decimals));
   const lines = [];
   if (withHeader) lines.push(logHeaderLine());
   lines.push(texts.concat(numbers).join(','));

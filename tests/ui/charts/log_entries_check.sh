@@ -51,7 +51,7 @@ IFS=, read -r -a sk <<< "${lines[6]}"
 
 IFS=, read -r -a flat <<< "${lines[11]}"
 [[ ${#flat[@]} -eq 27 ]] || fail "entry 3 has ${#flat[@]} fields"
-[[ ${flat[8]} == N/A && ${flat[14]} == N/A ]] || fail "entry 3 LC50 '${flat[8]}', slope '${flat[14]}'"
+[[ ${flat[8]} == N/A && ${flat[9]} == N/A && ${flat[14]} == N/A ]] || fail "entry 3 LC50, EC10, slope: ${flat[*]:8:7}"
 [[ ${lines[12]} == 'Concentrations:,2,2,2' && ${lines[13]} == 'Total Organisms:,10,10,10' && ${lines[14]} == 'Dead Organisms:,1,5,9' ]] \
     || fail "entry 3 raw data"
 echo "log.csv: 3 entries, one header"
