@@ -98,9 +98,10 @@ function chartIsNumber(v) {
   return typeof v === 'number' && Number.isFinite(v);
 }
 
-// A legend value: the number fixed to 3 decimals, or an em dash when it cannot be shown.
+// A legend concentration fixed to 3 decimals, or an em dash where the analysis gave none: null,
+// or the 0 that a degenerate fit can produce, which no concentration axis can place either.
 function chartLegendNumber(v) {
-  return chartIsNumber(v) ? formatFixed(v, 3) : '\u2014';
+  return chartIsNumber(v) && v > 0 ? formatFixed(v, 3) : '\u2014';
 }
 
 // Log-scale horizontal axis over the given concentrations. When they are all equal the axis spans

@@ -46,7 +46,8 @@ drawChartSpearmanKarber({ lc50: null, lower: null, upper: null, n: 3, additional
 if (legendTexts().length !== 5) fail('Spearman–Kärber: band item without limits');
 if (rgba(300, 200)[0] < 200) fail('Spearman–Kärber: no point at 50 % in the middle');
 
-// The real analyses of that form complete their display; the chart never reports a failure.
+// The real analyses of that form complete their display; the chart never reports a failure and
+// names no LC50 it cannot place.
 for (const method of ['Probit', 'Logit', 'Weibull']) {
   await ui.set('method', method);
   document.getElementById('results-content').innerHTML = '';
@@ -56,6 +57,7 @@ for (const method of ['Probit', 'Logit', 'Weibull']) {
     && (document.getElementById('results-content').textContent !== '' || document.getElementById('error-container').textContent !== ''), 15000);
   const error = document.getElementById('error-container').textContent;
   if (error !== '') fail(method + ' on one concentration: ' + error);
+  if (legendTexts()[2] !== 'LC₅₀/EC₅₀ = — mg/L') fail(method + ' on one concentration: ' + legendTexts()[2]);
 }
 
 // The dashed line marks the tick within the tolerance of the 50 % level, and only such a tick.
