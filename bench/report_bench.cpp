@@ -1,0 +1,150 @@
+// generate_pdf end to end (argument reading, folder probes, chart decoding, layout, assembly,
+// write and rename) with the page's 600 × 400 chart, side by side with one write() of the same
+// number of bytes into the same folder. Goal: the report within 2× the plain write (median).
+
+#include <fcntl.h>
+#include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "vexamor/bridge/dispatch.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+class NoWindows : public vexamor::bridge::AppHandle {
+public:
+    vexamor::Result<fs::path> configuration_folder() const override { return vexamor::fail("none"); }
+    void open_help_window(std::function<void(vexamor::Result<void>)> done) override { done(vexamor::fail("none")); }
+};
+
+// A chart like the page's: white background, axes and a dose–response curve.
+std::string chart_png() {
+    constexpr int width = 600, height = 400;
+    std::vector<png_byte> pixels(width * height * 3, 0xFF);
+    const auto plot = [&](int x, int y, png_byte r, png_byte g, png_byte b) {
+        if (x < 0 || x >= width || y < 0 || y >= height) return;
+        png_byte* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+        p[0] = r, p[1] = g, p[2] = b;
+    };
+    for (int x = 50; x < 580; ++x) plot(x, 360, 0, 0, 0);
+    for (int y = 20; y < 360; ++y) plot(50, y, 0, 0, 0);
+    for (int x = 50; x < 580; ++x) {
+        const double response = 1 / (1 + std::exp(-(x - 300) / 50.0));
+        const int y = 360 - static_cast<int>(response * 330);
+        for (int t = -1; t <= 1; ++t) plot(x, y + t, 0, 122, 255);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string file(size, '\0');
+    if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr))
+        throw std::runtime_error("cannot encode the chart");
+    file.resize(size);
+    return file;
+}
+
+std::string base64(const std::string& bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? alphabet[group >> (18 - 6 * k) & 0x3F] : '=';
+    }
+    return out;
+}
+
+std::string report_arguments() {
+    return Json{{"testSubstance", "Bakar(II) sulfat"}, {"organism", "Daphnia magna"}, {"testDate", "2025-01-31"},
+                {"testDuration", "48 h"}, {"method", "Probit"}, {"concentrationUnit", "mg/L"}, {"effectUnit", "/1"},
+                {"lc50", 4.0}, {"ec10", 1.3651}, {"ec90", 11.7209}, {"loec", 4}, {"noec", 2}, {"matc", 2.8284},
+                {"slope", 2.8}, {"intercept", -1.7}, {"rSquared", 0.97}, {"lowerCi", nullptr}, {"upperCi", nullptr},
+                {"concentrations", {1, 2, 4, 8, 16}}, {"totalOrganisms", {20, 20, 20, 20, 20}},
+                {"deadOrganisms", {1, 4, 10, 16, 19}}, {"pod", 1.3}, {"pnecAquatic", 0.013},
+                {"pnecTerrestrial", nullptr}, {"pnecSediment", nullptr}, {"bmc10", 1.2}, {"bmcl10", 0.9},
+                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", base64(chart_png())}}
+        .dump();
+}
+
+// A HOME of its own for the whole run.
+struct BenchHome {
+    BenchHome() {
+        std::string pattern = (fs::temp_directory_path() / "vexamor-report-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        home = pattern;
+        ::setenv("HOME", home.c_str(), 1);
+    }
+    ~BenchHome() {
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+    fs::path home;
+};
+
+BenchHome& bench_home() {
+    static BenchHome instance;
+    return instance;
+}
+
+std::uintmax_t last_report_size = 0;
+
+void GeneratePdfEndToEnd(benchmark::State& state) {
+    bench_home();
+    const std::string arguments = report_arguments();
+    NoWindows app;
+    // The writer's console line goes nowhere while timing; the results reporter needs std::cout back.
+    std::streambuf* console = std::cout.rdbuf(nullptr);
+    std::string error;
+    for (auto _ : state) {
+        auto answer = vexamor::bridge::dispatch_now("generate_pdf", arguments, app);
+        if (!answer) {
+            error = answer.message();
+            break;
+        }
+        benchmark::DoNotOptimize(answer);
+        last_report_size = fs::file_size(answer->get<std::string>());
+    }
+    std::cout.clear();
+    std::cout.rdbuf(console);
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    state.counters["bytes"] = static_cast<double>(last_report_size);
+}
+BENCHMARK(GeneratePdfEndToEnd)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void PlainWriteOfTheSameSize(benchmark::State& state) {
+    const fs::path folder = bench_home().home / "Documents" / "Vexamor";
+    fs::create_directories(folder);
+    const std::string bytes(last_report_size != 0 ? last_report_size : 2'000'000, 'x');
+    const fs::path path = folder / "plain_write.bin";
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        ::close(fd);
+        if (written != static_cast<ssize_t>(bytes.size())) {
+            state.SkipWithError("short write");
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(PlainWriteOfTheSameSize)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
