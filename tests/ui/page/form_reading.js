@@ -90,6 +90,14 @@ check('native rejection', byId('error-container').textContent, 'Greška: Svi niz
 check('button enabled again after a failure', byId('calculate-btn').innerHTML, 'LC<sub>50</sub>/EC<sub>50</sub>');
 check('the form keeps its content', byId('dead-organisms').value, '1\nx\n3');
 check('results area stays hidden after failures', byId('results-container').offsetParent, null);
+
+// Without the native bridge the action says so instead of failing on a missing object.
+bridge = null;
+byId('dead-organisms').value = '1\n2\n3';
+await ui.click('calculate-btn');
+await ui.waitFor(() => byId('error-container').textContent.includes('Nativno sučelje') && !byId('calculate-btn').disabled, 5000);
+check('bridge error', byId('error-container').textContent,
+  'Greška: Nativno sučelje aplikacije nije dostupno. Pokrenite Vexamor kao desktop aplikaciju (iz izbornika aplikacija ili naredbom vexamor).');
 bridge = realBridge;
 
 // Each message has its own timer: the first error's timer (5 s) empties the block even though a

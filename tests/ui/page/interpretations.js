@@ -104,6 +104,8 @@ check('risk decimals', (displayResults(probit({})), value('PNEC akvatički (AF=1
 check('sediment decimals', value('PNEC sediment (AF=10):'), '0.0400 mg/L');
 
 displayResults(probit({ loec: null, matc: null }));
+check('probit hover only on the method', JSON.stringify(Array.from(document.querySelectorAll('#results-content .result-item[title]')).map((i) => i.title)),
+  JSON.stringify(['Metoda izračuna']));
 check('null LOEC', value('LOEC:'), 'N/A');
 check('null MATC', value('MATC:'), 'N/A');
 check('no LOEC/NOEC line without LOEC', interpretation().some((l) => l.includes('LOEC/NOEC')), false);
@@ -112,6 +114,10 @@ check('EC line with both positive', interpretation().includes('• Omjer EC₉�
 displayResultsSpearmanKarber({ lc50: 1.8, lower: 1.2, upper: 2.7, n: 4, additional_values: probit({}).additional_values });
 check('Spearman–Kärber lines', JSON.stringify(['Donja granica (95% CI):', 'Gornja granica (95% CI):', 'Broj podataka:', 'Nagib (slope):', 'R² koeficijent determinacije:'].map(value)),
   JSON.stringify(['1.2000 mg/L', '2.7000 mg/L', '4', 'N/A', 'N/A']));
+const hover = (label) => Array.from(document.querySelectorAll('#results-content .result-item'))
+  .find((i) => i.querySelector('.result-label').textContent === label).title;
+check('Spearman–Kärber hover texts', JSON.stringify(['Metoda:', 'LC50/EC50:', 'EC10 (procjena):', 'MATC:'].map(hover)),
+  JSON.stringify(['Metoda izračuna', 'LC50 ili EC50 vrijednost', 'Procjena koncentracije za 10% učinak', 'Maksimalna prihvatljiva koncentracija toksikanta']));
 check('Spearman–Kärber has no R² line', interpretation().some((l) => l.startsWith('• R²')), false);
 check('one block after several displays', document.querySelectorAll('#chart-extras-wrapper').length, 1);
 
