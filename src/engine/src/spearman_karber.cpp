@@ -34,8 +34,9 @@ std::string fixed(double value, int decimals) {
     return out.str();
 }
 
+// One write per line, so that lines from concurrent analyses do not interleave mid-line.
 void diagnose(std::ostream& diagnostics, const std::string& line) {
-    diagnostics << line << '\n';
+    diagnostics << line + '\n';
 }
 
 struct SortedGroup {
