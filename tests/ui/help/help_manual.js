@@ -127,6 +127,16 @@ const problems = await ui.eval('helpwin', `
   const images = Array.from(document.images);
   if (!images.length || !images.every((img) => img.complete && img.naturalWidth > 0)) problems.push('an image did not load');
   expect('artwork size', [images[0].naturalWidth, images[0].naturalHeight], [372, 395]);
+
+  // the other embedded images, at the sizes the windows and pages rely on
+  const sizeOf = (src) => new Promise((resolve) => {
+    const img = new Image();
+    img.onload = () => resolve([img.naturalWidth, img.naturalHeight]);
+    img.onerror = () => resolve(null);
+    img.src = src;
+  });
+  expect('embedded image sizes', await Promise.all(['orvak_logo.png', 'orvak_logo_mali.png', 'icon32.png'].map(sizeOf)),
+    [[2953, 1156], [2953, 1156], [32, 32]]);
   return problems;`);
 
 await ui.snapshot('helpwin', 'help_manual_title.png');

@@ -5,37 +5,39 @@ await ui.menu('help');
 await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'helpwin'), 10000);
 await ui.waitFor(() => ui.eval('helpwin', "return document.readyState === 'complete' && document.querySelector('.katex') !== null;"), 15000);
 
-// Marks after scrolling chapter `n` so that its top sits `offset` px below the window's top.
-async function marksAfterScrolling(n, offset) {
+// The marked contents links after scrolling chapter `n` so that its top sits `offset` px below
+// the window's top. Scroll events arrive with the next frames, so this waits (up to 3 s) for the
+// marking to become the wanted one and reports what it last saw.
+const markOf = (href) => (href ? [[href, true, '700', 'rgb(0, 123, 255)']] : []);
+async function marksAfterScrolling(n, offset, wantedHref) {
   return ui.eval('helpwin', `
     const chapter = document.getElementById('chapter${n}');
     window.scrollTo({ top: window.scrollY + chapter.getBoundingClientRect().top - (${offset}), behavior: 'instant' });
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    const read = () => Array.from(document.querySelectorAll('#toc a')).filter((a) => {
+      const style = getComputedStyle(a);
+      return a.classList.contains('active') || style.fontWeight !== '400' || style.color !== 'rgb(51, 51, 51)';
+    }).map((a) => {
+      const style = getComputedStyle(a);
+      return [a.getAttribute('href'), a.classList.contains('active'), style.fontWeight, style.color];
+    });
+    const wanted = ${JSON.stringify(JSON.stringify(markOf(wantedHref)))};
+    await ui.waitFor(() => JSON.stringify(read()) === wanted, 3000).catch(() => null);
     const box = chapter.getBoundingClientRect();
-    return {
-      spans: box.top <= 100 && box.bottom >= 100,
-      marked: Array.from(document.querySelectorAll('#toc a')).filter((a) => {
-        const style = getComputedStyle(a);
-        return a.classList.contains('active') || style.fontWeight !== '400' || style.color !== 'rgb(51, 51, 51)';
-      }).map((a) => {
-        const style = getComputedStyle(a);
-        return [a.getAttribute('href'), a.classList.contains('active'), style.fontWeight, style.color];
-      }),
-    };`);
+    return { spans: box.top <= 100 && box.bottom >= 100, marked: read() };`);
 }
 
 const problems = [];
-const expectMarks = (what, got, href) => {
-  const wanted = href ? [[href, true, '700', 'rgb(0, 123, 255)']] : [];
+async function expectMarks(what, n, offset, href) {
+  const got = await marksAfterScrolling(n, offset, href);
   if (!got.spans && href) problems.push(what + ': the chapter does not span the 100 px line');
-  if (JSON.stringify(got.marked) !== JSON.stringify(wanted)) problems.push(what + ': marked ' + JSON.stringify(got.marked));
-};
+  if (JSON.stringify(got.marked) !== JSON.stringify(markOf(href))) problems.push(what + ': marked ' + JSON.stringify(got.marked));
+}
 // chapter 3 just reaching the line, well past it, then chapter 4 taking over and back again
-expectMarks('chapter 3 top at 98 px', await marksAfterScrolling(3, 98), '#chapter3');
-expectMarks('chapter 3 top at 10 px', await marksAfterScrolling(3, 10), '#chapter3');
-expectMarks('chapter 4 top at 40 px', await marksAfterScrolling(4, 40), '#chapter4');
-expectMarks('chapter 3 again', await marksAfterScrolling(3, 50), '#chapter3');
-expectMarks('back on the title page', await marksAfterScrolling(1, 400), null);
+await expectMarks('chapter 3 top at 98 px', 3, 98, '#chapter3');
+await expectMarks('chapter 3 top at 10 px', 3, 10, '#chapter3');
+await expectMarks('chapter 4 top at 40 px', 4, 40, '#chapter4');
+await expectMarks('chapter 3 again', 3, 50, '#chapter3');
+await expectMarks('back on the title page', 1, 400, null);
 await ui.snapshot('helpwin', 'help_navigation_chapter.png');
 
 // A contents link scrolls smoothly to its target and leaves the address alone.
@@ -45,7 +47,8 @@ const click = await ui.eval('helpwin', `
   document.querySelector('#toc a[href="#section4-2"]').click();
   const target = document.getElementById('section4-2');
   await ui.waitFor(() => Math.abs(target.getBoundingClientRect().top) < 2, 5000);
-  await new Promise((resolve) => setTimeout(resolve, 200));
+  const active = () => document.querySelector('#toc a.active');
+  await ui.waitFor(() => active() && active().getAttribute('href') === '#chapter4', 3000).catch(() => null);
   return { top: Math.round(target.getBoundingClientRect().top), sameAddress: location.href === before,
            marked: document.querySelector('#toc a.active').getAttribute('href') };`);
 if (JSON.stringify(click) !== JSON.stringify({ top: 0, sameAddress: true, marked: '#chapter4' })) {
@@ -64,6 +67,12 @@ const layouts = await ui.eval('helpwin', `
   const toggle = document.querySelector('.toc-toggle');
   const main = document.querySelector('main');
   const settle = () => new Promise((resolve) => setTimeout(resolve, 500));
+  // The panel slides for 0.3 s; on a busy machine it may take longer, so wait for the wanted value
+  // (up to 3 s) and report what was last seen.
+  async function settled(read, wanted) {
+    await ui.waitFor(() => JSON.stringify(read()) === JSON.stringify(wanted), 3000).catch(() => null);
+    return read();
+  }
   async function layoutAt(width) {
     if (width !== null) {
       mediaRules.forEach((rule, i) => { rule.media.mediaText = width <= breakpoints[i] ? 'all' : 'not all'; });
@@ -78,13 +87,12 @@ const layouts = await ui.eval('helpwin', `
     };
     if (layout.toggle) {
       toggle.click();
-      await settle();
-      layout.openedLeft = Math.round(toc.getBoundingClientRect().left);
+      layout.openedLeft = await settled(() => Math.round(toc.getBoundingClientRect().left), 0);
       document.querySelector('#toc a[href="#chapter6"]').click();
       const target = document.getElementById('chapter6');
       await ui.waitFor(() => Math.abs(target.getBoundingClientRect().top) < 2, 5000);
-      await settle();
-      layout.afterChoice = { shown: toc.classList.contains('show'), tocRight: Math.round(toc.getBoundingClientRect().right) };
+      layout.afterChoice = await settled(() => ({ shown: toc.classList.contains('show'),
+        tocRight: Math.round(toc.getBoundingClientRect().right) }), { shown: false, tocRight: 0 });
     }
     return layout;
   }
