@@ -113,6 +113,8 @@ TEST_F(ReportCommand, FallsBackToLocalShareAndNamesTheFolderThatFailed) {
         if (c.lands_in == nullptr) {
             ASSERT_FALSE(answer.ok());
             EXPECT_EQ(answer.message(), c.message);
+            for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+                EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
             continue;
         }
         ASSERT_TRUE(answer.ok()) << answer.message();
