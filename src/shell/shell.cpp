@@ -144,6 +144,11 @@ Shell::~Shell() {
 }
 
 Result<void> Shell::start() {
+    static const bool pages_registered = [] {
+        vexamor_ui_register_resource();
+        return true;
+    }();
+    (void)pages_registered;
     // Nothing the pages do may outlive the process: no cache, no local storage on disk.
     state_->context = webkit_web_context_new_ephemeral();
     webkit_web_context_set_cache_model(state_->context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -234,7 +239,6 @@ int run_application(ShellHooks hooks) {
     }
     g_set_prgname("vexamor");
     g_set_application_name(std::string(kProductName).c_str());
-    vexamor_ui_register_resource();
     Shell shell(std::move(hooks));
     Result<void> started = shell.start();
     if (!started) {

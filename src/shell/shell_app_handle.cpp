@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 
 #include "desktop_actions.hpp"
+#include "ui_thread.hpp"
 #include "vexamor/shell/shell.hpp"
 #include "window_table.hpp"
 
@@ -33,7 +34,7 @@ void run_help_request(GTask*, gpointer, gpointer task_data, GCancellable*) {
     auto* request = static_cast<HelpRequest*>(task_data);
     WindowCall call{request->shell, {}};
     std::future<Result<void>> outcome = call.outcome.get_future();
-    g_main_context_invoke(nullptr, show_help_on_ui_thread, &call);
+    run_on_ui_thread(show_help_on_ui_thread, &call);
     request->done(outcome.get());
 }
 

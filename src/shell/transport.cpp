@@ -9,6 +9,7 @@
 
 #include "address_policy.hpp"
 #include "app_identity.hpp"
+#include "ui_thread.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 
 namespace vexamor::shell {
@@ -54,7 +55,7 @@ private:
     void deliver(std::string text) {
         auto* delivery = new Delivery{std::exchange(reply_, nullptr),
                                       std::exchange(context_, nullptr), std::move(text)};
-        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, send, delivery, nullptr);
+        run_on_ui_thread(send, delivery);
     }
 
     static gboolean send(gpointer data) {

@@ -1,0 +1,307 @@
+// The shell's windows, lifecycle and desktop actions in the real GTK and WebKitGTK (run under Xvfb).
+// The desktop is faked at its edges only: "xdg-open" and the default browser are small scripts
+// that record what they were asked to open.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "desktop_actions.hpp"
+#include "shell_app_handle.hpp"
+#include "vexamor/shell/shell.hpp"
+
+namespace fs = std::filesystem;
+
+namespace vexamor::shell {
+namespace {
+
+fs::path sandbox;  // HOME, XDG folders, fake programs and the record of what was opened
+
+fs::path opened_record() { return sandbox / "opened.txt"; }
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_executable(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+bool spin_until(const std::function<bool()>& done, int milliseconds = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<std::string> labels(const Shell& shell) {
+    std::vector<std::string> list;
+    for (const WindowInfo& info : shell.windows()) {
+        list.push_back(info.label);
+    }
+    return list;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove(opened_record());
+        ASSERT_TRUE(shell.start());
+    }
+    void TearDown() override {
+        for (const std::string& label : labels(shell)) {
+            gtk_widget_destroy(GTK_WIDGET(shell.window(label)));
+        }
+        spin_until([] { return false; }, 50);
+    }
+
+    bool page_loaded(const char* label) {
+        return spin_until([&] {
+            WebKitWebView* view = shell.web_view(label);
+            return view != nullptr && !webkit_web_view_is_loading(view) &&
+                   webkit_web_view_get_uri(view) != nullptr;
+        });
+    }
+
+    void run_script(const char* label, const std::string& script) {
+        bool finished = false;
+        webkit_web_view_evaluate_javascript(
+            shell.web_view(label), script.c_str(), -1, nullptr, nullptr, nullptr,
+            [](GObject* view, GAsyncResult* result, gpointer data) {
+                JSCValue* value = webkit_web_view_evaluate_javascript_finish(
+                    WEBKIT_WEB_VIEW(view), result, nullptr);
+                if (value != nullptr) {
+                    g_object_unref(value);
+                }
+                *static_cast<bool*>(data) = true;
+            },
+            &finished);
+        ASSERT_TRUE(spin_until([&] { return finished; }));
+    }
+
+    Shell shell;
+};
+
+TEST_F(ShellTest, ClosingMainWithAboutOpenKeepsTheApplicationUntilAboutCloses) {
+    ASSERT_TRUE(shell.show_window("about"));
+    struct Timeline {
+        Shell* shell;
+        std::vector<std::string> after_main_closed;
+        bool watchdog_fired = false;
+    } timeline{&shell, {}, false};
+
+    g_timeout_add(300, [](gpointer data) -> gboolean {
+        auto* t = static_cast<Timeline*>(data);
+        gtk_window_close(t->shell->window("main"));
+        return G_SOURCE_REMOVE;
+    }, &timeline);
+    g_timeout_add(1500, [](gpointer data) -> gboolean {
+        auto* t = static_cast<Timeline*>(data);
+        t->after_main_closed = labels(*t->shell);
+        gtk_window_close(t->shell->window("about"));
+        return G_SOURCE_REMOVE;
+    }, &timeline);
+    guint watchdog = g_timeout_add_seconds(20, [](gpointer data) -> gboolean {
+        auto* t = static_cast<Timeline*>(data);
+        t->watchdog_fired = true;
+        t->shell->quit();
+        return G_SOURCE_REMOVE;
+    }, &timeline);
+
+    shell.run();  // returns when the last window has closed
+
+    EXPECT_FALSE(timeline.watchdog_fired);
+    if (!timeline.watchdog_fired) {
+        g_source_remove(watchdog);
+    }
+    EXPECT_EQ(timeline.after_main_closed, std::vector<std::string>{"about"});
+    EXPECT_TRUE(shell.windows().empty());
+}
+
+TEST_F(ShellTest, HelpFromPageCallsAndMenuLeadsToOneWindowAndEachCallAnswersOnce) {
+    ShellAppHandle app(shell);
+    int answers = 0;
+    int failures = 0;
+    auto done = [&](Result<void> shown) {
+        ++answers;
+        failures += shown ? 0 : 1;
+    };
+    app.open_help_window(done);
+    app.open_help_window(done);
+    shell.activate_menu("help");
+    ASSERT_TRUE(spin_until([&] { return answers == 2; }));
+    spin_until([] { return false; }, 200);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(labels(shell), (std::vector<std::string>{"helpwin", "main"}));
+}
+
+TEST_F(ShellTest, WindowsFollowTheWindowTable) {
+    ASSERT_TRUE(shell.show_window("helpwin"));
+    ASSERT_TRUE(shell.show_window("about"));
+    EXPECT_FALSE(shell.show_window("nonexistent"));
+    spin_until([] { return false; }, 300);
+    std::vector<std::string> rows;
+    for (const WindowInfo& w : shell.windows()) {
+        std::ostringstream row;
+        row << w.label << "|" << w.title << "|" << w.width << "x" << w.height << "|"
+            << (w.resizable ? "resizable" : "fixed") << "|" << (w.has_menu_bar ? "menu" : "none");
+        rows.push_back(row.str());
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"about|About|440x560|fixed|none",
+                                              "helpwin|Help|900x680|resizable|menu",
+                                              "main|Vexamor - Vendrila-ORVAK|1200x800|resizable|menu"}));
+}
+
+TEST_F(ShellTest, MainWindowCannotBeMadeSmallerThan900By600) {
+    GtkWindow* main_window = shell.window("main");
+    gtk_window_resize(main_window, 400, 300);
+    spin_until([] { return false; }, 500);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(main_window, &width, &height);
+    EXPECT_GE(width, 900);
+    EXPECT_GE(height, 600);
+}
+
+TEST_F(ShellTest, OpenDataFolderCreatesTheFolderWithItsParentsAndStartsXdgOpen) {
+    fs::path home = sandbox / "home-data";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    shell.activate_menu("open_data");
+    std::string expected = "xdg-open " + home.string() + "/Documents/Vexamor\n";
+    EXPECT_TRUE(spin_until([&] { return read_text(opened_record()) == expected; }))
+        << read_text(opened_record());
+    EXPECT_TRUE(fs::is_directory(home / "Documents" / "Vexamor"));
+}
+
+TEST_F(ShellTest, OpenDataFolderWithoutHomeOpensTheWorkingDirectoryAndCreatesNothing) {
+    fs::path working = sandbox / "working";
+    fs::create_directories(working);
+    fs::path previous = fs::current_path();
+    fs::current_path(working);
+    std::string home = std::getenv("HOME");
+    unsetenv("HOME");
+    shell.activate_menu("open_data");
+    bool opened = spin_until([] { return read_text(opened_record()) == "xdg-open .\n"; });
+    setenv("HOME", home.c_str(), 1);
+    fs::current_path(previous);
+    EXPECT_TRUE(opened) << read_text(opened_record());
+    EXPECT_TRUE(fs::is_empty(working));
+}
+
+TEST_F(ShellTest, HomepageGoesToTheDefaultBrowser) {
+    shell.activate_menu("homepage");
+    EXPECT_TRUE(spin_until([] {
+        return read_text(opened_record()) == "browser https://www.vendrila-orvak.hr/vexamor\n";
+    })) << read_text(opened_record());
+}
+
+TEST_F(ShellTest, UnknownMenuIdDoesNothing) {
+    shell.activate_menu("preferences");
+    spin_until([] { return false; }, 200);
+    EXPECT_EQ(labels(shell), std::vector<std::string>{"main"});
+    EXPECT_EQ(read_text(opened_record()), "");
+}
+
+TEST_F(ShellTest, LinksLeaveForTheDesktopOnlyWithinTheOpenScopeAndTheWindowStaysOnItsPage) {
+    ASSERT_TRUE(page_loaded("main"));
+    auto click = [](const char* href, const char* target) {
+        return std::string("(() => { const a = document.createElement('a'); a.href = '") + href +
+               "'; " + (target[0] != '\0' ? std::string("a.target = '") + target + "'; " : "") +
+               "document.body.appendChild(a); a.click(); a.remove(); })();";
+    };
+    run_script("main", click("https://example.com/new-window", "_blank"));
+    run_script("main", click("ftp://example.com/refused", "_blank"));
+    run_script("main", click("https://-x.example/", "_blank"));  // outside the open scope
+    run_script("main", click("https://example.com/plain", ""));
+    EXPECT_TRUE(spin_until([] {
+        return read_text(opened_record()) ==
+               "browser https://example.com/new-window\nbrowser https://example.com/plain\n";
+    })) << read_text(opened_record());
+    spin_until([] { return false; }, 300);
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(shell.web_view("main"))),
+              "vexamor://app/index.html");
+    EXPECT_EQ(labels(shell), std::vector<std::string>{"main"});
+}
+
+TEST(ConfigurationFolder, XdgConfigHomeFirstThenHomeDotConfig) {
+    std::string saved_home = std::getenv("HOME");
+    std::string saved_config = std::getenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(user_configuration_folder().value(), fs::path("/cfg"));
+    setenv("XDG_CONFIG_HOME", "", 1);
+    setenv("HOME", "/home/ana", 1);
+    EXPECT_EQ(user_configuration_folder().value(), fs::path("/home/ana/.config"));
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_FALSE(user_configuration_folder().ok());
+    setenv("HOME", saved_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+}
+
+// A fresh desktop for the whole run: set before GTK or GIO read any of it.
+void prepare_sandbox() {
+    char pattern[] = "/tmp/vexamor-shell-test-XXXXXX";
+    sandbox = mkdtemp(pattern);
+    fs::path home = sandbox / "home";
+    fs::create_directories(home / ".config");
+    std::string record = opened_record().string();
+    write_executable(sandbox / "bin" / "xdg-open",
+                     "#!/bin/sh\nprintf 'xdg-open %s\\n' \"$1\" >> '" + record + "'\n");
+    write_executable(sandbox / "bin" / "record-browser",
+                     "#!/bin/sh\nprintf 'browser %s\\n' \"$1\" >> '" + record + "'\n");
+    fs::create_directories(sandbox / "data" / "applications");
+    std::ofstream(sandbox / "data" / "applications" / "vexamor-test-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test browser\nExec="
+        << (sandbox / "bin" / "record-browser").string()
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+    std::ofstream(home / ".config" / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/http=vexamor-test-browser.desktop\n"
+           "x-scheme-handler/https=vexamor-test-browser.desktop\n";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (sandbox / "data").c_str(), 1);
+    // The system folders stay: GSettings schemas and GIO modules live there.
+    setenv("XDG_DATA_DIRS", ((sandbox / "data").string() + ":/usr/local/share:/usr/share").c_str(), 1);
+    std::string path = (sandbox / "bin").string() + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vexamor::shell
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    vexamor::shell::prepare_sandbox();
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "no display: run under xvfb-run\n");
+        return 1;
+    }
+    int status = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(vexamor::shell::sandbox, ignored);
+    return status;
+}
