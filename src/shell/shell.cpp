@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -12,6 +14,7 @@
 #include "desktop_actions.hpp"
 #include "menu.hpp"
 #include "navigation.hpp"
+#include "remote_content_filter.hpp"
 #include "shell_app_handle.hpp"
 #include "transport.hpp"
 #include "window_table.hpp"
@@ -35,8 +38,11 @@ struct Shell::State {
     WebKitWebContext* context = nullptr;
     GMainLoop* loop = nullptr;
     std::map<std::string, OpenWindow, std::less<>> windows;
+    RemoteContentFilter remote_filter;
+    std::vector<std::string> waiting_for_filter;  // labels whose page loads once the filter is ready
 
     Result<void> create_window(const WindowSpec& spec);
+    void load_page(const std::string& label);
     void forget_window(const std::string& label);
 };
 
@@ -118,10 +124,25 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
     if (hooks.view_created) {
         hooks.view_created(shell, label, view);
     }
-    webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/" + std::string(spec.page)).c_str());
+    if (remote_filter.ready()) {
+        load_page(label);
+    } else {
+        waiting_for_filter.push_back(label);
+    }
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(GTK_WIDGET(view));
     return {};
+}
+
+void Shell::State::load_page(const std::string& label) {
+    auto open = windows.find(label);
+    if (open == windows.end()) {
+        return;
+    }
+    WebKitWebView* view = open->second.view;
+    remote_filter.apply(webkit_web_view_get_user_content_manager(view));
+    const WindowSpec* spec = find_window_spec(label);
+    webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/" + std::string(spec->page)).c_str());
 }
 
 void Shell::State::forget_window(const std::string& label) {
@@ -155,6 +176,12 @@ Result<void> Shell::start() {
     register_asset_scheme(state_->context);
     set_window_icon();
     state_->loop = g_main_loop_new(nullptr, FALSE);
+    // No page loads before the filter that keeps remote content out is in place.
+    state_->remote_filter.prepare([state = state_.get()] {
+        for (const std::string& label : std::exchange(state->waiting_for_filter, {})) {
+            state->load_page(label);
+        }
+    });
     Result<void> created = state_->create_window(*find_window_spec(kMainWindow));
     if (!created) {
         return created;

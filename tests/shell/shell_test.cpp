@@ -18,6 +18,7 @@
 
 #include "desktop_actions.hpp"
 #include "shell_app_handle.hpp"
+#include "transport.hpp"
 #include "vexamor/shell/shell.hpp"
 
 namespace fs = std::filesystem;
@@ -101,6 +102,64 @@ protected:
     }
 
     Shell shell;
+};
+
+// Evaluates `body` as an async function in the view and returns its value as text.
+std::string evaluate_text(WebKitWebView* view, const std::string& body) {
+    struct Outcome {
+        bool finished = false;
+        std::string text;
+    } outcome;
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* out = static_cast<Outcome*>(data);
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, &error);
+            if (value != nullptr) {
+                gchar* raw = jsc_value_to_string(value);
+                out->text = raw;
+                g_free(raw);
+                g_object_unref(value);
+            } else {
+                out->text = std::string("error: ") + error->message;
+                g_clear_error(&error);
+            }
+            out->finished = true;
+        },
+        &outcome);
+    spin_until([&] { return outcome.finished; });
+    return outcome.text;
+}
+
+// A local web server that only counts the connections it receives.
+class CountingServer {
+public:
+    CountingServer() : service_(g_socket_service_new()) {
+        port_ = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service_), nullptr, nullptr);
+        g_signal_connect(service_, "incoming", G_CALLBACK(+[](GSocketService*, GSocketConnection*,
+                                                              GObject*, gpointer data) -> gboolean {
+                             ++*static_cast<int*>(data);
+                             return FALSE;
+                         }),
+                         &connections_);
+        g_socket_service_start(service_);
+    }
+    ~CountingServer() {
+        g_socket_service_stop(service_);
+        g_socket_listener_close(G_SOCKET_LISTENER(service_));
+        g_object_unref(service_);
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    int connections() const { return connections_; }
+
+private:
+    GSocketService* service_;
+    guint16 port_ = 0;
+    int connections_ = 0;
 };
 
 TEST_F(ShellTest, ClosingMainWithAboutOpenKeepsTheApplicationUntilAboutCloses) {
@@ -245,6 +304,67 @@ TEST_F(ShellTest, LinksLeaveForTheDesktopOnlyWithinTheOpenScopeAndTheWindowStays
     EXPECT_EQ(std::string(webkit_web_view_get_uri(shell.web_view("main"))),
               "vexamor://app/index.html");
     EXPECT_EQ(labels(shell), std::vector<std::string>{"main"});
+}
+
+TEST_F(ShellTest, NoRemoteOrLocalFileContentReachesAWindowButTheOwnAssetsDo) {
+    ASSERT_TRUE(page_loaded("main"));
+    CountingServer server;
+    fs::path local_png = sandbox / "local.png";
+    GdkPixbuf* pixel = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 1, 1);
+    gdk_pixbuf_fill(pixel, 0);
+    ASSERT_TRUE(gdk_pixbuf_save(pixel, local_png.c_str(), "png", nullptr, nullptr));
+    g_object_unref(pixel);
+
+    std::string script =
+        "const image = (src) => new Promise((resolve) => { const i = new Image();"
+        "  i.onload = () => resolve('loaded'); i.onerror = () => resolve('blocked'); i.src = src; });"
+        "const fetched = (url) => fetch(url).then(() => 'loaded', () => 'blocked');"
+        "const frame = document.createElement('iframe'); frame.src = '" + server.url("/frame") + "';"
+        "document.body.appendChild(frame);"
+        "const results = [await image('vexamor://app/orvak_logo.png'),"
+        "  await image('" + server.url("/remote.png") + "'),"
+        "  await image('file://" + local_png.string() + "'),"
+        "  await fetched('" + server.url("/data.json") + "'),"
+        "  await fetched('file://" + local_png.string() + "')];"
+        "await new Promise((resolve) => setTimeout(resolve, 500));"
+        "frame.remove();"
+        "return results.join(' ');";
+    EXPECT_EQ(evaluate_text(shell.web_view("main"), script),
+              "loaded blocked blocked blocked blocked");
+    spin_until([] { return false; }, 200);
+    EXPECT_EQ(server.connections(), 0);
+}
+
+TEST_F(ShellTest, TopLevelNavigationToAnotherOriginIsRefused) {
+    ASSERT_TRUE(page_loaded("main"));
+    for (const char* target : {"https://example.com/", "data:text/html,<p>x</p>", "about:blank"}) {
+        run_script("main", std::string("location.href = '") + target + "';");
+    }
+    spin_until([] { return false; }, 500);
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(shell.web_view("main"))),
+              "vexamor://app/index.html");
+    EXPECT_EQ(evaluate_text(shell.web_view("main"), "return typeof window.vexamor.invoke;"),
+              "function");
+}
+
+// A view showing a page of another origin, with the transport attached but none of the
+// shell's navigation rules: the page must get no call operation and no answers.
+TEST_F(ShellTest, APageOfAnotherOriginGetsNoBridge) {
+    ShellAppHandle app(shell);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr)));
+    g_object_unref(content);
+    attach_transport(view, app);
+    webkit_web_view_load_html(view, "<html><body>elsewhere</body></html>",
+                              "https://elsewhere.example/");
+    ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(view); }));
+    EXPECT_EQ(evaluate_text(view, "return typeof window.vexamor;"), "undefined");
+    EXPECT_EQ(evaluate_text(view,
+                            "return String(await window.webkit.messageHandlers.vexamor.postMessage("
+                            "{kind: 'appInfo'}));"),
+              "0The application's interface is not available to this page");
+    g_object_unref(view);
 }
 
 TEST(ConfigurationFolder, XdgConfigHomeFirstThenHomeDotConfig) {
