@@ -233,6 +233,35 @@ TEST_F(ShellTest, WindowsFollowTheWindowTable) {
                                               "main|Vexamor - Vendrila-ORVAK|1200x800|resizable|menu"}));
 }
 
+TEST_F(ShellTest, WindowsAreCentredOnTheirMonitor) {
+    ASSERT_TRUE(shell.show_window("helpwin"));
+    ASSERT_TRUE(shell.show_window("about"));
+    spin_until([] { return false; }, 300);
+    for (const WindowInfo& w : shell.windows()) {
+        GtkWindow* window = shell.window(w.label);
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor_at_window(
+                                     gdk_display_get_default(),
+                                     gtk_widget_get_window(GTK_WIDGET(window))),
+                                 &area);
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(window, &x, &y);
+        EXPECT_NEAR(x + w.width / 2, area.x + area.width / 2, 1) << w.label;
+        EXPECT_NEAR(y + w.height / 2, area.y + area.height / 2, 1) << w.label;
+    }
+}
+
+TEST_F(ShellTest, EveryWindowUsesOne32By32RgbaIcon) {
+    GList* icons = gtk_window_get_default_icon_list();
+    ASSERT_EQ(g_list_length(icons), 1u);
+    auto* icon = GDK_PIXBUF(icons->data);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
+    EXPECT_EQ(gdk_pixbuf_get_height(icon), 32);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+    g_list_free(icons);
+}
+
 TEST_F(ShellTest, MainWindowCannotBeMadeSmallerThan900By600) {
     GtkWindow* main_window = shell.window("main");
     gtk_window_resize(main_window, 400, 300);

@@ -282,6 +282,23 @@ void handle(ChannelState& state, const nlohmann::json& request, std::shared_ptr<
         webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE,
                                      WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, on_snapshot,
                                      new SnapshotRequest{reply, request.value("path", "")});
+    } else if (op == "screenshot") {
+        // The whole X screen: window decorations are absent without a window manager, but the
+        // menu bars show, which the web view snapshots leave out.
+        GdkWindow* root = gdk_get_default_root_window();
+        GdkPixbuf* screen = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
+                                                       gdk_window_get_height(root));
+        GError* error = nullptr;
+        std::string path = request.value("path", "");
+        if (screen == nullptr || !gdk_pixbuf_save(screen, path.c_str(), "png", &error, nullptr)) {
+            reply->error(error != nullptr ? error->message : "cannot capture the screen");
+            g_clear_error(&error);
+        } else {
+            reply->value("null");
+        }
+        if (screen != nullptr) {
+            g_object_unref(screen);
+        }
     } else if (op == "closeWindow") {
         close_window(state, request.value("label", ""), std::move(reply));
     } else {

@@ -74,6 +74,7 @@
         windows() { return outside('windows', {}); },
         eval(label, js) { return outside('eval', { label: label, js: String(js) }); },
         snapshot(label, path) { return outside('snapshot', { label: label, path: path }); },
+        screenshot(path) { return outside('screenshot', { path: path }); },
         closeWindow(label) { return outside('closeWindow', { label: label }); }
     };
 
