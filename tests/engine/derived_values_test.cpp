@@ -127,6 +127,17 @@ TEST(Bootstrap, ResamplesWithReplacementAndRefitsEveryReplicate) {
     }
     // Four equal draws happen with probability 4 / 256; far more would mean biased draws.
     EXPECT_LT(degenerate, 50u);
+
+    // Many points take the wider draws; every replicate still refits the same line.
+    std::vector<double> many_x(300);
+    std::vector<double> many_y(300);
+    for (std::size_t i = 0; i < many_x.size(); ++i) {
+        many_x[i] = static_cast<double>(i);
+        many_y[i] = 1.0 + 2.0 * many_x[i];
+    }
+    const auto many = bootstrap_fits(many_x, many_y, generator);
+    ASSERT_EQ(many.size(), bootstrap_replicates);
+    for (const auto& sample : many) EXPECT_NEAR(sample.slope, 2.0, 1e-9);
 }
 
 template <unsigned Bits>
@@ -149,7 +160,8 @@ void expect_uniform_indices(std::uint64_t m) {
 }
 
 TEST(Bootstrap, IndexDrawsAreUniformOverEveryIndex) {
-    for (const std::uint64_t m : {3u, 5u, 12u, 255u}) expect_uniform_indices<16>(m);
+    for (const std::uint64_t m : {3u, 5u, 12u, 16u}) expect_uniform_indices<8>(m);
+    for (const std::uint64_t m : {3u, 12u, 255u}) expect_uniform_indices<16>(m);
     for (const std::uint64_t m : {3u, 257u, 1000u}) expect_uniform_indices<32>(m);
 }
 
@@ -178,6 +190,33 @@ TEST(BenchmarkLimits, AreTheOrderStatisticsOfTheUsableReplicates) {
     // 800 kept: indices 20 and 780 of the sorted values.
     EXPECT_DOUBLE_EQ(estimate.lower, std::exp(-4.0 + 0.01 * 20));
     EXPECT_DOUBLE_EQ(estimate.upper, std::exp(-4.0 + 0.01 * 780));
+}
+
+TEST(BenchmarkLimits, EqualSortingTheBmcsForAnyCountAndTies) {
+    const double level = 1.0;
+    std::mt19937_64 generator(5);
+    std::uniform_int_distribution<int> step(-30, 30);  // few distinct values: many ties
+    for (const std::size_t usable : {20u, 21u, 39u, 40u, 41u, 333u, 1000u}) {
+        std::vector<double> exponents(usable);
+        for (auto& v : exponents) v = 0.1 * step(generator);
+        auto samples = samples_with_exponents(exponents, level);
+        samples.resize(std::max<std::size_t>(samples.size(), 100), {0.0, 0.0});  // unusable
+
+        std::vector<double> bmcs;
+        for (const auto& sample : samples) {
+            const double bmc = std::exp((level - sample.intercept) / sample.slope);
+            if (std::isfinite(bmc) && bmc > 0.0) bmcs.push_back(bmc);
+        }
+        ASSERT_EQ(bmcs.size(), usable);
+        std::sort(bmcs.begin(), bmcs.end());
+        const double h = static_cast<double>(usable);
+        const auto lower = std::min(usable - 1, static_cast<std::size_t>(std::floor(0.025 * h)));
+        const auto upper = std::min(usable - 1, static_cast<std::size_t>(std::floor(0.975 * h)));
+
+        const auto estimate = calculate_bmc_with_ci(samples, level, 1.0, 0.0);
+        EXPECT_EQ(estimate.lower, bmcs[lower]) << usable;
+        EXPECT_EQ(estimate.upper, bmcs[upper]) << usable;
+    }
 }
 
 TEST(BenchmarkLimits, FallBackToFixedFactorsWithTooFewReplicatesOrUsableValues) {

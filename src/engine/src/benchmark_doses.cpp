@@ -3,6 +3,7 @@
 #include <ctime>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <limits>
 
 #include "derived.hpp"
@@ -45,6 +46,24 @@ void resample(std::span<const double> x, std::span<const double> y, Draw draw,
     }
 }
 
+// The value at index k (from 0) of `values` ordered by `before`, from a sorted buffer of the
+// k + 1 first in that order: one pass with rare insertions when k is small beside the count,
+// which the 2.5 % and 97.5 % limits are. Exactly the value sorting would put there.
+template <class Before>
+double kth_in_order(const std::vector<double>& values, std::size_t k, Before before) {
+    std::vector<double> first;
+    first.reserve(k + 1);
+    for (const double v : values) {
+        if (first.size() <= k) {
+            first.insert(std::upper_bound(first.begin(), first.end(), v, before), v);
+        } else if (before(v, first.back())) {
+            first.pop_back();
+            first.insert(std::upper_bound(first.begin(), first.end(), v, before), v);
+        }
+    }
+    return first.back();
+}
+
 }  // namespace
 
 std::mt19937_64& thread_generator() {
@@ -58,7 +77,9 @@ std::vector<BootstrapFit> bootstrap_fits(std::span<const double> x, std::span<co
     const std::size_t m = x.size();
     if (m < 3) return samples;
     samples.reserve(bootstrap_replicates);
-    if (m <= 256) {
+    if (m <= 16) {
+        resample(x, y, IndexDraw<8>(generator, m), samples);
+    } else if (m <= 256) {
         resample(x, y, IndexDraw<16>(generator, m), samples);
     } else if (m <= std::numeric_limits<std::uint32_t>::max()) {
         resample(x, y, IndexDraw<32>(generator, m), samples);
@@ -92,12 +113,8 @@ BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double 
     const double count = static_cast<double>(kept);
     const auto lower_index = std::min(kept - 1, static_cast<std::size_t>(std::floor(0.025 * count)));
     const auto upper_index = std::min(kept - 1, static_cast<std::size_t>(std::floor(0.975 * count)));
-    const auto begin = exponents.begin();
-    std::nth_element(begin, begin + lower_index, exponents.end());
-    if (upper_index > lower_index)
-        std::nth_element(begin + lower_index + 1, begin + upper_index, exponents.end());
-    estimate.lower = std::exp(exponents[lower_index]);
-    estimate.upper = std::exp(exponents[upper_index]);
+    estimate.lower = std::exp(kth_in_order(exponents, lower_index, std::less<>()));
+    estimate.upper = std::exp(kth_in_order(exponents, kept - 1 - upper_index, std::greater<>()));
     return estimate;
 }
 
