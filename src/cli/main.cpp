@@ -24,7 +24,8 @@ constexpr std::string_view usage = R"(Upotreba:
 
 Naredbe: calculate_lc50, calculate_logit, calculate_weibull, calculate_spearman_karber,
 save_settings, load_settings, check_log_exists, save_log_csv, generate_pdf, open_help_window.
-Dijagnostički reci naredbi idu na standardni izlaz za greške.
+Poruke spremanja postavki i izvještaja idu na standardni izlaz, dijagnostika metode
+Spearman-Kärber na standardni izlaz za greške, kao i u desktop aplikaciji.
 )";
 
 int call(std::string_view command, std::string_view args, std::ostream& answers) {
@@ -42,10 +43,10 @@ int call(std::string_view command, std::string_view args, std::ostream& answers)
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    // Answers own standard output; the commands' console lines (settings store, engine
-    // diagnostics) are redirected to standard error so that they never mix with answers.
-    std::ostream answers(std::cout.rdbuf());
-    std::cout.rdbuf(std::cerr.rdbuf());
+    // The commands' own console lines go where they go in the desktop application (the settings
+    // store and the report writer to standard output, engine diagnostics to standard error), so a
+    // session reads the same whichever front end ran it. Each answer is one whole line.
+    std::ostream& answers = std::cout;
 
     const std::string_view mode = argc > 1 ? argv[1] : "";
     int status = 0;
@@ -61,6 +62,5 @@ int main(int argc, char** argv) {
         status = 2;
     }
     answers.flush();
-    std::cout.rdbuf(answers.rdbuf());
     return status;
 }

@@ -79,19 +79,27 @@ TEST_F(Cli, CallPrintsCompactJsonOrTheMessageWithTheExitCode) {
     }
 }
 
-TEST_F(Cli, SettingsConsoleLinesGoToStandardErrorSoAnswersStayParseable) {
+TEST_F(Cli, SettingsConsoleLinesGoToStandardOutputBeforeTheAnswer) {
     const Outcome first = run({"call", "load_settings"});
     EXPECT_EQ(first.status, 0);
-    EXPECT_EQ(first.out, "null\n");
-    EXPECT_EQ(first.err, "Nema spremljenih postavki na: \"" + settings_file() + "\"\n");
+    EXPECT_EQ(first.out, "Nema spremljenih postavki na: \"" + settings_file() + "\"\nnull\n");
+    EXPECT_EQ(first.err, "");
 
     const Outcome saved = run({"call", "save_settings", R"({"state":{"test-substance":"Živa"}})"});
-    EXPECT_EQ(saved.out, "null\n");
-    EXPECT_EQ(saved.err, "Postavke spremljene u: \"" + settings_file() + "\"\n");
+    EXPECT_EQ(saved.out, "Postavke spremljene u: \"" + settings_file() + "\"\nnull\n");
     EXPECT_EQ(file_bytes(settings_file()), "{\n  \"test-substance\": \"Živa\"\n}");
 
     const Outcome loaded = run({"call", "load_settings"});
-    EXPECT_EQ(loaded.out, "{\"test-substance\":\"Živa\"}\n");
+    EXPECT_EQ(loaded.out, "Postavke učitane iz: \"" + settings_file() +
+                              "\"\n{\"test-substance\":\"Živa\"}\n");
+}
+
+TEST_F(Cli, SpearmanKarberDiagnosticsGoToStandardError) {
+    const Outcome result = run({"call", "calculate_spearman_karber",
+                                R"({"data":[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]})"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find("S-K Debug"), std::string::npos);
+    EXPECT_EQ(result.err, "S-K Debug: sum_p=2.5000, h=0.6931, log_LC50=1.3863, LC50=4.0000\n");
 }
 
 TEST_F(Cli, BatchAnswersEveryLineInOrderAndGoesOnAfterBadLines) {
