@@ -1,5 +1,6 @@
 #include "transport.hpp"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,6 +54,9 @@ private:
     };
 
     void deliver(std::string text) {
+        if (reply_ == nullptr) {
+            return;  // answered already: every message is answered exactly once
+        }
         auto* delivery = new Delivery{std::exchange(reply_, nullptr),
                                       std::exchange(context_, nullptr), std::move(text)};
         run_on_ui_thread(send, delivery);
@@ -100,8 +104,13 @@ void handle(Channel& channel, JSCValue* message, std::shared_ptr<PendingReply> r
     if (kind == "invoke") {
         std::string command = string_property(message, "command");
         std::string args = string_property(message, "args");
-        bridge::dispatch(command, args, *channel.app,
-                         [reply](bridge::Answer answer) { reply->answer(answer); });
+        try {
+            bridge::dispatch(command, args, *channel.app,
+                             [reply](bridge::Answer answer) { reply->answer(answer); });
+        } catch (const std::exception&) {
+            // Commands report failures as values; anything else must not take the window down.
+            reply->fail("command " + command + " failed unexpectedly");
+        }
         return;
     }
     if (kind == "appInfo") {
