@@ -188,13 +188,20 @@ TEST_P(EveryRegressionMethod, BootstrapLimitsBracketTheBenchmarks) {
 }
 
 TEST_P(EveryRegressionMethod, DegenerateFitsReturnNonFiniteValuesInsteadOfFailing) {
-    // One concentration for every group: no slope can be fitted.
-    const auto same_concentration = GetParam().run({{3, 3, 3}, {10, 10, 10}, {1, 5, 9}});
-    ASSERT_TRUE(same_concentration.ok()) << same_concentration.message();
-    EXPECT_FALSE(std::isfinite(same_concentration->slope));
-    EXPECT_FALSE(std::isfinite(same_concentration->lc50));
-    EXPECT_FALSE(std::isfinite(same_concentration->additional.benchmark_doses.bmc10));
-    EXPECT_EQ(same_concentration->line.size(), 101u);
+    // One concentration for every group: no slope can be fitted. The closed form's denominator
+    // is then rounding residue for most values, which must not pass for a fitted line.
+    for (const double c : {3.0, 0.1, 0.3, 7.1, 1.7}) {
+        SCOPED_TRACE(c);
+        const auto same = GetParam().run({{c, c, c, c, c}, {20, 20, 20, 20, 20}, {0, 2, 5, 15, 20}});
+        ASSERT_TRUE(same.ok()) << same.message();
+        const auto& values = same->additional;
+        for (const double v : {same->slope, same->intercept, same->lc50, values.ec10, values.ec90,
+                               values.benchmark_doses.bmc10, values.benchmark_doses.bmcl10,
+                               values.benchmark_doses.bmcu20}) {
+            EXPECT_FALSE(std::isfinite(v)) << v;
+        }
+        EXPECT_EQ(same->line.size(), 101u);
+    }
 
     // One mortality for every group: a flat line that reaches no level.
     const auto flat = GetParam().run({{1, 2, 4}, {10, 10, 10}, {5, 5, 5}});

@@ -1,6 +1,7 @@
 #pragma once
 // Ordinary unweighted least squares of y = intercept + slope * x, from sums in one pass.
 
+#include <limits>
 #include <span>
 
 namespace vexamor::engine {
@@ -18,20 +19,29 @@ struct LineSums {
     double sy = 0.0;
     double sxy = 0.0;
     double sxx = 0.0;
+    // With every x equal the closed form divides rounding residue by rounding residue and gives
+    // a finite but meaningless slope (an "LC50" of 2.9 with slope -8); there is no line to fit.
+    double first_x = 0.0;
+    bool x_varies = false;
 
     void add(double x, double y) {
+        if (n == 0.0) first_x = x;
+        else if (x != first_x) x_varies = true;
         n += 1.0;
         sx += x;
         sy += y;
         sxy += x * y;
         sxx += x * x;
     }
-    double slope() const { return (sxy * n - sx * sy) / (sxx * n - sx * sx); }
+    double slope() const {
+        if (!x_varies) return std::numeric_limits<double>::quiet_NaN();
+        return (sxy * n - sx * sy) / (sxx * n - sx * sx);
+    }
     double intercept(double fitted_slope) const { return (sy - sx * fitted_slope) / n; }
 };
 
 // Exact to double rounding of the closed form; x and y of equal length >= 2. Never fails:
-// equal x values or equal y values give non-finite slope/intercept or r².
+// equal x values give a NaN slope and intercept, equal y values a non-finite r².
 LineFit linear_regression(std::span<const double> x, std::span<const double> y);
 
 }  // namespace vexamor::engine
