@@ -182,12 +182,14 @@ TEST_F(ReportCommand, WithoutHomeNothingIsCreated) {
 TEST_F(ReportCommand, CommandLineCompanionAnswersThePath) {
     const fs::path arguments_file = home.path() / "arguments.json";
     std::ofstream(arguments_file) << report_arguments().dump();
-    // Answers go to standard output, the writer's console line to standard error.
+    // The writer's console line comes first on standard output, then the answer line.
     const auto result = run("(HOME=" + shell_quote(home.path().string()) + " " + VEXAMOR_CLI +
                             " call generate_pdf \"$(cat " + shell_quote(arguments_file.string()) + ")\" 2>/dev/null)");
     ASSERT_EQ(result.exit_code, 0) << result.output;
-    const Json answer = Json::parse(result.output);
-    const fs::path path = answer.get<std::string>();
+    const auto line_end = result.output.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << result.output;
+    const fs::path path = Json::parse(result.output.substr(line_end + 1)).get<std::string>();
+    EXPECT_EQ(result.output.substr(0, line_end), "PDF uspješno generiran: \"" + path.string() + "\"");
     EXPECT_EQ(path.parent_path(), home.path() / "Documents" / "Vexamor");
     EXPECT_EQ(run("qpdf --check " + shell_quote(path.string())).exit_code, 0);
 }
