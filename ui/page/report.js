@@ -2,6 +2,9 @@
 // PNG and asks the native side to write the one-page report.
 
 const REPORT_PNG_PREFIX = 'data:image/png;base64,';
+const REPORT_NO_ESTIMATE =
+  'iz ovih podataka nije moguće izračunati LC50/EC50, EC10 i EC90, pa izvještaj nije izrađen. ' +
+  'Provjerite koncentracije (potrebne su barem dvije različite).';
 
 // An optional report value: sent as null when absent, not a number, or zero.
 function reportOptional(value) {
@@ -104,6 +107,13 @@ async function generatePDF() {
       return;
     }
     const result = await bridge.invoke(commandForMethod(form.method), { data });
+    // The report's headline values are required; a fit that could not place them (every group
+    // at one concentration, for instance) is told in words, not as the bridge's argument error.
+    const extra = (result && result.additional_values) || {};
+    if (![result && result.lc50, extra.ec10, extra.ec90].every(Number.isFinite)) {
+      displayError('Greška pri generiranju PDF-a: ' + REPORT_NO_ESTIMATE);
+      return;
+    }
     const chart = reportChartImage();
     if (chart.failed) {
       displayError(chart.failed);
