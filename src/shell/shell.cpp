@@ -156,6 +156,15 @@ void Shell::State::forget_window(const std::string& label) {
 Shell::Shell(ShellHooks hooks) : state_(new State{*this, std::move(hooks)}) {}
 
 Shell::~Shell() {
+    // Windows still open (the test driver ends mid-session) go first: their transports refer to
+    // this shell's application handle.
+    std::vector<GtkWindow*> open;
+    for (const auto& [label, window] : state_->windows) {
+        open.push_back(window.window);
+    }
+    for (GtkWindow* window : open) {
+        gtk_widget_destroy(GTK_WIDGET(window));
+    }
     if (state_->loop != nullptr) {
         g_main_loop_unref(state_->loop);
     }
