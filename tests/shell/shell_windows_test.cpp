@@ -1,0 +1,198 @@
+// Windows, lifecycle, menu actions and desktop hand-offs of the shell, in real GTK under Xvfb.
+#include "shell_test_support.hpp"
+
+namespace vexamor::shell::shell_tests {
+namespace {
+
+TEST_F(ShellTest, ClosingMainWithAboutOpenKeepsTheApplicationUntilAboutCloses) {
+    ASSERT_TRUE(shell.show_window("about"));
+    struct Timeline {
+        Shell* shell;
+        std::vector<std::string> after_main_closed;
+        bool watchdog_fired = false;
+    } timeline{&shell, {}, false};
+
+    g_timeout_add(300, [](gpointer data) -> gboolean {
+        auto* t = static_cast<Timeline*>(data);
+        gtk_window_close(t->shell->window("main"));
+        return G_SOURCE_REMOVE;
+    }, &timeline);
+    g_timeout_add(1500, [](gpointer data) -> gboolean {
+        auto* t = static_cast<Timeline*>(data);
+        t->after_main_closed = labels(*t->shell);
+        gtk_window_close(t->shell->window("about"));
+        return G_SOURCE_REMOVE;
+    }, &timeline);
+    guint watchdog = g_timeout_add_seconds(20, [](gpointer data) -> gboolean {
+        auto* t = static_cast<Timeline*>(data);
+        t->watchdog_fired = true;
+        t->shell->quit();
+        return G_SOURCE_REMOVE;
+    }, &timeline);
+
+    shell.run();  // returns when the last window has closed
+
+    EXPECT_FALSE(timeline.watchdog_fired);
+    if (!timeline.watchdog_fired) {
+        g_source_remove(watchdog);
+    }
+    EXPECT_EQ(timeline.after_main_closed, std::vector<std::string>{"about"});
+    EXPECT_TRUE(shell.windows().empty());
+}
+
+TEST_F(ShellTest, HelpFromPageCallsAndMenuLeadsToOneWindowAndEachCallAnswersOnce) {
+    ShellAppHandle app(shell);
+    int answers = 0;
+    int failures = 0;
+    auto done = [&](Result<void> shown) {
+        ++answers;
+        failures += shown ? 0 : 1;
+    };
+    app.open_help_window(done);
+    app.open_help_window(done);
+    shell.activate_menu("help");
+    ASSERT_TRUE(spin_until([&] { return answers == 2; }));
+    spin_until([] { return false; }, 200);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(labels(shell), (std::vector<std::string>{"helpwin", "main"}));
+}
+
+TEST_F(ShellTest, WindowsFollowTheWindowTable) {
+    ASSERT_TRUE(shell.show_window("helpwin"));
+    ASSERT_TRUE(shell.show_window("about"));
+    EXPECT_FALSE(shell.show_window("nonexistent"));
+    spin_until([] { return false; }, 300);
+    std::vector<std::string> rows;
+    for (const WindowInfo& w : shell.windows()) {
+        std::ostringstream row;
+        row << w.label << "|" << w.title << "|" << w.width << "x" << w.height << "|"
+            << (w.resizable ? "resizable" : "fixed") << "|" << (w.has_menu_bar ? "menu" : "none");
+        rows.push_back(row.str());
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"about|About|440x560|fixed|none",
+                                              "helpwin|Help|900x680|resizable|menu",
+                                              "main|Vexamor - Vendrila-ORVAK|1200x800|resizable|menu"}));
+}
+
+TEST_F(ShellTest, WindowsAreCentredOnTheirMonitor) {
+    ASSERT_TRUE(shell.show_window("helpwin"));
+    ASSERT_TRUE(shell.show_window("about"));
+    spin_until([] { return false; }, 300);
+    for (const WindowInfo& w : shell.windows()) {
+        GtkWindow* window = shell.window(w.label);
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor_at_window(
+                                     gdk_display_get_default(),
+                                     gtk_widget_get_window(GTK_WIDGET(window))),
+                                 &area);
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(window, &x, &y);
+        EXPECT_NEAR(x + w.width / 2, area.x + area.width / 2, 1) << w.label;
+        EXPECT_NEAR(y + w.height / 2, area.y + area.height / 2, 1) << w.label;
+    }
+}
+
+TEST_F(ShellTest, EveryWindowUsesOne32By32RgbaIcon) {
+    GList* icons = gtk_window_get_default_icon_list();
+    ASSERT_EQ(g_list_length(icons), 1u);
+    auto* icon = GDK_PIXBUF(icons->data);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 32);
+    EXPECT_EQ(gdk_pixbuf_get_height(icon), 32);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+    g_list_free(icons);
+}
+
+TEST_F(ShellTest, MainWindowCannotBeMadeSmallerThan900By600) {
+    GtkWindow* main_window = shell.window("main");
+    gtk_window_resize(main_window, 400, 300);
+    spin_until([] { return false; }, 500);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(main_window, &width, &height);
+    EXPECT_GE(width, 900);
+    EXPECT_GE(height, 600);
+}
+
+TEST_F(ShellTest, OpenDataFolderCreatesTheFolderWithItsParentsAndStartsXdgOpen) {
+    fs::path home = sandbox / "home-data";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    shell.activate_menu("open_data");
+    std::string expected = "xdg-open " + home.string() + "/Documents/Vexamor\n";
+    EXPECT_TRUE(spin_until([&] { return read_text(opened_record()) == expected; }))
+        << read_text(opened_record());
+    EXPECT_TRUE(fs::is_directory(home / "Documents" / "Vexamor"));
+}
+
+TEST_F(ShellTest, OpenDataFolderWithoutHomeOpensTheWorkingDirectoryAndCreatesNothing) {
+    fs::path working = sandbox / "working";
+    fs::create_directories(working);
+    fs::path previous = fs::current_path();
+    fs::current_path(working);
+    std::string home = std::getenv("HOME");
+    unsetenv("HOME");
+    shell.activate_menu("open_data");
+    bool opened = spin_until([] { return read_text(opened_record()) == "xdg-open .\n"; });
+    setenv("HOME", home.c_str(), 1);
+    fs::current_path(previous);
+    EXPECT_TRUE(opened) << read_text(opened_record());
+    EXPECT_TRUE(fs::is_empty(working));
+}
+
+TEST_F(ShellTest, HomepageGoesToTheDefaultBrowser) {
+    shell.activate_menu("homepage");
+    EXPECT_TRUE(spin_until([] {
+        return read_text(opened_record()) == "browser https://www.vendrila-orvak.hr/vexamor\n";
+    })) << read_text(opened_record());
+}
+
+TEST_F(ShellTest, UnknownMenuIdDoesNothing) {
+    shell.activate_menu("preferences");
+    spin_until([] { return false; }, 200);
+    EXPECT_EQ(labels(shell), std::vector<std::string>{"main"});
+    EXPECT_EQ(read_text(opened_record()), "");
+}
+
+TEST_F(ShellTest, LinksLeaveForTheDesktopOnlyWithinTheOpenScopeAndTheWindowStaysOnItsPage) {
+    ASSERT_TRUE(page_loaded("main"));
+    auto click = [](const char* href, const char* target) {
+        return std::string("(() => { const a = document.createElement('a'); a.href = '") + href +
+               "'; " + (target[0] != '\0' ? std::string("a.target = '") + target + "'; " : "") +
+               "document.body.appendChild(a); a.click(); a.remove(); })();";
+    };
+    run_script("main", click("https://example.com/new-window", "_blank"));
+    run_script("main", click("ftp://example.com/refused", "_blank"));
+    run_script("main", click("https://-x.example/", "_blank"));  // outside the open scope
+    run_script("main", click("https://example.com/plain", ""));
+    EXPECT_TRUE(spin_until([] {
+        return read_text(opened_record()) ==
+               "browser https://example.com/new-window\nbrowser https://example.com/plain\n";
+    })) << read_text(opened_record());
+    spin_until([] { return false; }, 300);
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(shell.web_view("main"))),
+              "vexamor://app/index.html");
+    EXPECT_EQ(labels(shell), std::vector<std::string>{"main"});
+}
+
+
+TEST(ConfigurationFolder, XdgConfigHomeFirstThenHomeDotConfig) {
+    std::string saved_home = std::getenv("HOME");
+    std::string saved_config = std::getenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(user_configuration_folder().value(), fs::path("/cfg"));
+    setenv("XDG_CONFIG_HOME", "", 1);
+    setenv("HOME", "/home/ana", 1);
+    EXPECT_EQ(user_configuration_folder().value(), fs::path("/home/ana/.config"));
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_FALSE(user_configuration_folder().ok());
+    setenv("HOME", saved_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+}
+
+
+}  // namespace
+}  // namespace vexamor::shell::shell_tests
