@@ -1,0 +1,1 @@
+throw new Error('scenario failed on purpose');
