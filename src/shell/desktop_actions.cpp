@@ -36,16 +36,4 @@ void open_data_folder() {
     }
 }
 
-Result<std::filesystem::path> user_configuration_folder() {
-    const char* config_home = std::getenv("XDG_CONFIG_HOME");
-    if (config_home != nullptr && *config_home != '\0') {
-        return std::filesystem::path(config_home);
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') {
-        return std::filesystem::path(home) / ".config";
-    }
-    return fail("Ne mogu odrediti mapu za postavke: nisu postavljeni ni XDG_CONFIG_HOME ni HOME");
-}
-
 }  // namespace vexamor::shell

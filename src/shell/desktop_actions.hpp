@@ -2,10 +2,7 @@
 // Requests that leave the application for the desktop. Every failure here is deliberately ignored:
 // the user sees nothing when no browser or file manager is available.
 
-#include <filesystem>
 #include <string_view>
-
-#include "vexamor/result.hpp"
 
 namespace vexamor::shell {
 
@@ -14,8 +11,5 @@ void open_address(std::string_view uri);
 
 // Creates the data folder with its parents (when HOME is set) and starts "xdg-open" on it.
 void open_data_folder();
-
-// The per-user configuration folder: XDG_CONFIG_HOME, else HOME/.config.
-Result<std::filesystem::path> user_configuration_folder();
 
 }  // namespace vexamor::shell

@@ -178,21 +178,5 @@ TEST_F(ShellTest, LinksLeaveForTheDesktopOnlyWithinTheOpenScopeAndTheWindowStays
 }
 
 
-TEST(ConfigurationFolder, XdgConfigHomeFirstThenHomeDotConfig) {
-    std::string saved_home = std::getenv("HOME");
-    std::string saved_config = std::getenv("XDG_CONFIG_HOME");
-    setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(user_configuration_folder().value(), fs::path("/cfg"));
-    setenv("XDG_CONFIG_HOME", "", 1);
-    setenv("HOME", "/home/ana", 1);
-    EXPECT_EQ(user_configuration_folder().value(), fs::path("/home/ana/.config"));
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("HOME");
-    EXPECT_FALSE(user_configuration_folder().ok());
-    setenv("HOME", saved_home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
-}
-
-
 }  // namespace
 }  // namespace vexamor::shell::shell_tests
