@@ -98,27 +98,43 @@ function actionReadForm() {
   };
 }
 
-async function saveToLog() {
-  await actionSaveForm();
+// The form and its data record, or null (with the message shown) when the substance or the data
+// are missing.
+function actionReadCheckedForm(noSubstanceMessage, noDataMessage) {
   const form = actionReadForm();
   const data = collectData();
   if (form.testSubstance.trim() === '') {
-    displayError('Molimo unesite naziv testirane tvari');
-    return;
+    displayError(noSubstanceMessage);
+    return null;
   }
   if (data.concentrations.length === 0) {
-    displayError('Nema podataka za spremanje');
-    return;
+    displayError(noDataMessage);
+    return null;
   }
+  return { form, data };
+}
+
+// Reads the units into the form and recalculates the data by the chosen method; null, with the
+// bridge error shown, when the page has no bridge. An analysis answer is always an object.
+async function actionRecalculate(form, data) {
+  form.concentrationUnit = getSelectedUnit();
+  form.effectUnit = getSelectedEffectUnit();
+  if (!bridge) {
+    bridgeError();
+    return null;
+  }
+  return bridge.invoke(commandForMethod(form.method), { data });
+}
+
+async function saveToLog() {
+  await actionSaveForm();
+  const checked = actionReadCheckedForm('Molimo unesite naziv testirane tvari', 'Nema podataka za spremanje');
+  if (!checked) return;
+  const { form, data } = checked;
   setButtonLoading('save-btn', true);
   try {
-    form.concentrationUnit = getSelectedUnit();
-    form.effectUnit = getSelectedEffectUnit();
-    if (!bridge) {
-      bridgeError();
-      return;
-    }
-    const result = await bridge.invoke(commandForMethod(form.method), { data });
+    const result = await actionRecalculate(form, data);
+    if (!result) return;
     const timestamp = logTimestamp(new Date());
     const logHasContent = await bridge.invoke('check_log_exists', {}).then((v) => v === true, () => false);
     const entry = buildLogEntry(form, result, data, timestamp, !logHasContent);

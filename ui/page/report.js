@@ -88,29 +88,18 @@ async function generatePDF() {
     displayError('Najprije izračunajte LC50/EC50 prije generiranja PDF izvještaja');
     return;
   }
-  const form = actionReadForm();
-  const data = collectData();
-  if (form.testSubstance.trim() === '') {
-    displayError('Molimo unesite naziv testirane tvari prije generiranja PDF-a');
-    return;
-  }
-  if (data.concentrations.length === 0) {
-    displayError('Nema podataka za generiranje PDF-a');
-    return;
-  }
+  const checked = actionReadCheckedForm('Molimo unesite naziv testirane tvari prije generiranja PDF-a',
+    'Nema podataka za generiranje PDF-a');
+  if (!checked) return;
+  const { form, data } = checked;
   setButtonLoading('print-btn', true);
   try {
-    form.concentrationUnit = getSelectedUnit();
-    form.effectUnit = getSelectedEffectUnit();
-    if (!bridge) {
-      bridgeError();
-      return;
-    }
-    const result = await bridge.invoke(commandForMethod(form.method), { data });
+    const result = await actionRecalculate(form, data);
+    if (!result) return;
     // The report's headline values are required; a fit that could not place them (every group
     // at one concentration, for instance) is told in words, not as the bridge's argument error.
-    const extra = (result && result.additional_values) || {};
-    if (![result && result.lc50, extra.ec10, extra.ec90].every(Number.isFinite)) {
+    const extra = result.additional_values || {};
+    if (![result.lc50, extra.ec10, extra.ec90].every(Number.isFinite)) {
       displayError('Greška pri generiranju PDF-a: ' + REPORT_NO_ESTIMATE);
       return;
     }
