@@ -47,11 +47,14 @@ const click = await ui.eval('helpwin', `
   document.querySelector('#toc a[href="#section4-2"]').click();
   const target = document.getElementById('section4-2');
   await ui.waitFor(() => Math.abs(target.getBoundingClientRect().top) < 2, 5000);
+  // let the smooth scroll come to rest; the target then sits at the top, within a pixel of rounding
+  let lastY = -1;
+  await ui.waitFor(async () => { const still = window.scrollY === lastY; lastY = window.scrollY; await ui.sleep(100); return still; }, 3000);
   const active = () => document.querySelector('#toc a.active');
   await ui.waitFor(() => active() && active().getAttribute('href') === '#chapter4', 3000).catch(() => null);
-  return { top: Math.round(target.getBoundingClientRect().top), sameAddress: location.href === before,
-           marked: document.querySelector('#toc a.active').getAttribute('href') };`);
-if (JSON.stringify(click) !== JSON.stringify({ top: 0, sameAddress: true, marked: '#chapter4' })) {
+  return { atTop: Math.abs(target.getBoundingClientRect().top) <= 1, sameAddress: location.href === before,
+           marked: active() && active().getAttribute('href') };`);
+if (JSON.stringify(click) !== JSON.stringify({ atTop: true, sameAddress: true, marked: '#chapter4' })) {
   problems.push('contents link: ' + JSON.stringify(click));
 }
 
