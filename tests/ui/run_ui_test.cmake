@@ -1,4 +1,4 @@
-# Runs one UI scenario in a fresh HOME: cmake -DDRIVER= -DSCENARIO= -DHOME_DIR= [-DHOME_FIXTURE=]
+# Runs a UI scenario (or several, one start each) in a fresh HOME: cmake -DDRIVER= -DSCENARIO= -DHOME_DIR= [-DHOME_FIXTURE=]
 # [-DEXPECT=] -P run_ui_test.cmake
 file(REMOVE_RECURSE ${HOME_DIR})
 file(MAKE_DIRECTORY ${HOME_DIR})
@@ -8,15 +8,19 @@ endif()
 set(ENV{HOME} ${HOME_DIR})
 set(ENV{XDG_CONFIG_HOME} ${HOME_DIR}/.config)
 set(ENV{VEXAMOR_UI_TEST_HOME} ${HOME_DIR})
-execute_process(COMMAND ${DRIVER} ${SCENARIO}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-message("${out}")
-if(err)
-    message("stderr: ${err}")
-endif()
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "scenario ${SCENARIO} ended with status ${status}")
-endif()
+# SCENARIO may name several scenarios separated by "|": successive starts in the same HOME.
+string(REPLACE "|" ";" scenarios "${SCENARIO}")
+foreach(scenario IN LISTS scenarios)
+    execute_process(COMMAND ${DRIVER} ${scenario}
+        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    message("${out}")
+    if(err)
+        message("stderr: ${err}")
+    endif()
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "scenario ${scenario} ended with status ${status}")
+    endif()
+endforeach()
 if(EXPECT)
     file(READ ${EXPECT} expected)
     string(STRIP "${expected}" expected)
