@@ -10,13 +10,13 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "../tests/pdf_generator/test_support.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 
 namespace {
@@ -46,30 +46,8 @@ std::string chart_png() {
         const int y = 360 - static_cast<int>(response * 330);
         for (int t = -1; t <= 1; ++t) plot(x, y + t, 0, 122, 255);
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string file(size, '\0');
-    if (!png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr))
-        throw std::runtime_error("cannot encode the chart");
-    file.resize(size);
-    return file;
-}
-
-std::string base64(const std::string& bytes) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = 0;
-        for (std::size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? alphabet[group >> (18 - 6 * k) & 0x3F] : '=';
-    }
-    return out;
+    return vexamor::pdf::testing::encode_png(
+        {width, height, PNG_COLOR_TYPE_RGB, 8, std::string(pixels.begin(), pixels.end())});
 }
 
 std::string report_arguments() {
@@ -80,7 +58,7 @@ std::string report_arguments() {
                 {"concentrations", {1, 2, 4, 8, 16}}, {"totalOrganisms", {20, 20, 20, 20, 20}},
                 {"deadOrganisms", {1, 4, 10, 16, 19}}, {"pod", 1.3}, {"pnecAquatic", 0.013},
                 {"pnecTerrestrial", nullptr}, {"pnecSediment", nullptr}, {"bmc10", 1.2}, {"bmcl10", 0.9},
-                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", base64(chart_png())}}
+                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", vexamor::pdf::testing::base64(chart_png())}}
         .dump();
 }
 
