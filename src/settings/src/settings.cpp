@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "replace_file.hpp"
+#include "vexamor/file_replacement.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::settings {
@@ -60,7 +60,13 @@ Result<void> save_settings(const Result<std::filesystem::path>& configuration_fo
     } catch (const nlohmann::json::exception& error) {
         return fail("Serijalizacija nije uspjela: " + text::json_error_text(error));
     }
-    if (auto replaced = replace_file(*path, content); !replaced) {
+    // One fixed temporary name beside the file: a stale one left by a crash goes first, anything
+    // else in its place makes the save fail with the reason.
+    std::filesystem::path temporary = *path;
+    temporary += ".tmp";
+    ::unlink(temporary.c_str());
+    if (auto replaced = files::replace_file(*path, content, temporary, files::Durability::synced);
+        !replaced) {
         return fail("Ne mogu zapisati postavke: " + replaced.message());
     }
     console << "Postavke spremljene u: " << text::quoted_path(*path) << '\n';

@@ -1,4 +1,4 @@
-#include "replace_file.hpp"
+#include "vexamor/file_replacement.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace vexamor::settings {
+namespace vexamor::files {
 
 namespace {
 
@@ -35,22 +35,14 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    return temporary;
-}
-
-Result<void> replace_file(const std::filesystem::path& target, std::string_view content) {
-    const std::filesystem::path temporary = temporary_path_for(target);
-    // A stale temporary file from an interrupted save goes first; anything else there makes
-    // the exclusive create below fail with the reason.
-    ::unlink(temporary.c_str());
+Result<void> replace_file(const std::filesystem::path& target, std::string_view content,
+                          const std::filesystem::path& temporary, Durability durability) {
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return fail(system_error_text(errno));
 
+    const bool synced = durability == Durability::synced;
     Result<void> written = write_all(fd, content);
-    if (written && ::fsync(fd) != 0) written = fail(system_error_text(errno));
+    if (written && synced && ::fsync(fd) != 0) written = fail(system_error_text(errno));
     if (::close(fd) != 0 && written) written = fail(system_error_text(errno));
     if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
         written = fail(system_error_text(errno));
@@ -59,8 +51,8 @@ Result<void> replace_file(const std::filesystem::path& target, std::string_view 
         ::unlink(temporary.c_str());
         return written;
     }
-    sync_folder(target.parent_path());
+    if (synced) sync_folder(target.parent_path());
     return {};
 }
 
-}  // namespace vexamor::settings
+}  // namespace vexamor::files
