@@ -21,7 +21,8 @@ std::vector<std::string> keys(const ordered_json& object) {
 }
 
 const std::vector<std::string> additional_keys{
-    "ec10", "ec90", "loec", "noec", "benchmark_doses", "risk_assessment", "matc"};
+    "ec10", "ec90", "loec", "noec", "benchmark_doses", "risk_assessment", "matc",
+    "noec_loec_test"};
 const std::vector<std::string> benchmark_keys{"bmc10", "bmcl10", "bmcu10",
                                               "bmc20", "bmcl20", "bmcu20"};
 const std::vector<std::string> risk_keys{"pod", "pnec_aquatic", "pnec_terrestrial",
@@ -62,7 +63,7 @@ void expect_regression_form(const std::string& points_key, const std::string& va
 
     EXPECT_EQ(keys(json), (std::vector<std::string>{"lc50", "slope", "intercept", "r_squared",
                                                     points_key, "regression_line",
-                                                    "additional_values"}));
+                                                    "additional_values", "control"}));
     EXPECT_TRUE(json["lc50"].is_null());
     EXPECT_TRUE(json["slope"].is_null());
     EXPECT_TRUE(json["intercept"].is_null());
@@ -98,7 +99,8 @@ TEST(RecordsJson, SpearmanKarberResultWritesPresentValuesAndNulls) {
     const ordered_json json = result;
 
     EXPECT_EQ(keys(json),
-              (std::vector<std::string>{"lc50", "lower", "upper", "n", "additional_values"}));
+              (std::vector<std::string>{"lc50", "lower", "upper", "n", "additional_values",
+                                        "control"}));
     EXPECT_EQ(json["lc50"], 4.0);
     EXPECT_TRUE(json["lower"].is_null());
     EXPECT_TRUE(json["n"].is_number_unsigned());

@@ -206,4 +206,36 @@ std::optional<std::string> ArgumentReader::optional_text(std::string_view key) {
     return value->get<std::string>();
 }
 
+std::optional<engine::ControlGroup> ArgumentReader::optional_control(std::string_view key) {
+    const Json* value = optional(key);
+    if (!value) return std::nullopt;
+    if (!value->is_object()) {
+        fail_key(key, expected("objekt {\"total\": broj, \"dead\": broj} ili null", *value));
+        return std::nullopt;
+    }
+    engine::ControlGroup control;
+    for (const auto& [name, target] : {std::pair{"total", &control.total}, {"dead", &control.dead}}) {
+        const auto member = value->find(name);
+        if (member == value->end()) {
+            fail_key(key, "nedostaje ključ '" + std::string(name) + "'");
+            return std::nullopt;
+        }
+        if (!is_count(*member)) {
+            fail_key(key, "'" + std::string(name) + "': " +
+                              expected("nenegativan cijeli broj", *member));
+            return std::nullopt;
+        }
+        *target = member->get<std::uint64_t>();
+    }
+    if (control.total == 0) {
+        fail_key(key, "kontrolna skupina mora imati barem jedan organizam");
+        return std::nullopt;
+    }
+    if (control.dead > control.total) {
+        fail_key(key, "broj uginulih veći je od ukupnog broja organizama");
+        return std::nullopt;
+    }
+    return control;
+}
+
 }  // namespace vexamor::bridge

@@ -31,11 +31,29 @@ struct Command {
     StartCommand start = nullptr;
 };
 
-// One analysis command: reads `data`, runs the analysis, writes its record.
+// The arguments every analysis reads: the groups, and the optional control group with the
+// highest control mortality of a valid test.
+Result<engine::ExperimentData> read_analysis_input(ArgumentReader& read) {
+    engine::ExperimentData data = read.experiment_data("data");
+    data.control = read.optional_control("control");
+    const std::optional<double> limit = read.optional_number("control_limit");
+    if (!read.ok()) return read.failure();
+    if (limit) {
+        if (!(*limit >= 0.0 && *limit < 1.0))
+            return fail(std::string(read.command()) +
+                        ": argument 'control_limit': očekuje se broj od 0 do 1 (bez 1), primljeno: " +
+                        nlohmann::ordered_json(*limit).dump());
+        data.control_limit = *limit;
+    }
+    return data;
+}
+
+// One analysis command: reads its input, runs the analysis, writes its record.
 template <auto Analyse>
 Answer analysis(ArgumentReader& read, AppHandle&) {
-    const engine::ExperimentData data = read.experiment_data("data");
-    if (!read.ok()) return read.failure();
+    auto input = read_analysis_input(read);
+    if (!input) return input.failure();
+    const engine::ExperimentData& data = *input;
     auto result = Analyse(data);
     if (!result) return result.failure();
     return Json(result.value());

@@ -16,6 +16,7 @@ namespace vexamor::engine {
 struct LoecNoec {
     std::optional<double> loec;
     std::optional<double> noec;
+    std::optional<EffectTest> test;  // how they were decided, when a control was given
 };
 
 // Fixed-threshold rule on raw mortalities against the lowest concentration; exact.

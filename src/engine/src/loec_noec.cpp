@@ -37,8 +37,9 @@ LoecNoec calculate_loec_noec(const ExperimentData& data) {
 
 AdditionalValues assemble_additional_values(double ec10, double ec90, const LoecNoec& effects,
                                             const BenchmarkDose& benchmark, double lc50) {
-    const auto& [loec, noec] = effects;
+    const auto& [loec, noec, test] = effects;
     AdditionalValues values;
+    values.noec_loec_test = test;
     values.ec10 = ec10;
     values.ec90 = ec90;
     values.loec = loec;

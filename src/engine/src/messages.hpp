@@ -21,4 +21,13 @@ inline constexpr std::string_view not_monotonic =
 inline constexpr std::string_view not_geometric =
     "Spearman-Kärber zahtijeva geometrijsku progresiju doza. Maksimalna devijacija: ";
 
+inline constexpr std::string_view control_total_is_zero =
+    "Kontrolna skupina mora imati barem jedan organizam.";
+inline constexpr std::string_view control_dead_exceeds_total =
+    "Broj uginulih u kontroli ne može biti veći od ukupnog broja organizama u kontroli.";
+inline constexpr std::string_view control_limit_out_of_range =
+    "Granica smrtnosti u kontroli mora biti između 0 i 1.";
+inline constexpr std::string_view control_mortality_too_high =
+    "Smrtnost u kontroli je 50 % ili veća; test nije moguće analizirati.";
+
 }  // namespace vexamor::engine::messages

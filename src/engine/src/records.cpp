@@ -36,7 +36,39 @@ constexpr ModelKeys model_keys(RegressionModel model) {
     return {"probit_data", "probit_value"};
 }
 
+template <class Record>
+ordered_json optional_record(const std::optional<Record>& value) {
+    if (!value) return nullptr;
+    return *value;
+}
+
 }  // namespace
+
+void to_json(ordered_json& j, const ControlSummary& value) {
+    j = ordered_json::object();
+    j["total"] = value.total;
+    j["dead"] = value.dead;
+    j["mortality"] = number(value.mortality);
+    j["limit"] = number(value.limit);
+    j["valid"] = value.valid;
+}
+
+void to_json(ordered_json& j, const GroupComparison& value) {
+    j = ordered_json::object();
+    j["concentration"] = number(value.concentration);
+    j["statistic"] = number(value.statistic);
+    j["p_value"] = number(value.p_value);
+    j["adjusted_p_value"] = number(value.adjusted_p_value);
+    j["significant"] = value.significant;
+}
+
+void to_json(ordered_json& j, const EffectTest& value) {
+    j = ordered_json::object();
+    j["test"] = value.test;
+    ordered_json comparisons = ordered_json::array();
+    for (const auto& comparison : value.comparisons) comparisons.push_back(comparison);
+    j["comparisons"] = std::move(comparisons);
+}
 
 void to_json(ordered_json& j, const BenchmarkDose& value) {
     j = ordered_json::object();
@@ -65,6 +97,7 @@ void to_json(ordered_json& j, const AdditionalValues& value) {
     j["benchmark_doses"] = value.benchmark_doses;
     j["risk_assessment"] = value.risk_assessment;
     j["matc"] = optional_number(value.matc);
+    j["noec_loec_test"] = optional_record(value.noec_loec_test);
 }
 
 void to_json(ordered_json& j, const SpearmanKarberResult& value) {
@@ -74,6 +107,7 @@ void to_json(ordered_json& j, const SpearmanKarberResult& value) {
     j["upper"] = number(value.upper);
     j["n"] = value.n;
     j["additional_values"] = value.additional_values;
+    j["control"] = optional_record(value.control);
 }
 
 template <RegressionModel Model>
@@ -98,6 +132,7 @@ void to_json(ordered_json& j, const RegressionResult<Model>& value) {
         line.push_back(ordered_json::array({number(pair[0]), number(pair[1])}));
     j["regression_line"] = std::move(line);
     j["additional_values"] = value.additional_values;
+    j["control"] = optional_record(value.control);
 }
 
 template void to_json(ordered_json&, const ProbitPoint&);

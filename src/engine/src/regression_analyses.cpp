@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control.hpp"
 #include "derived.hpp"
 #include "messages.hpp"
 #include "models.hpp"
@@ -40,6 +41,8 @@ std::vector<LinePoint> chart_line(const std::vector<double>& x, const LineFit& f
 template <RegressionModel Model>
 Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
     if (auto valid = validate_groups(data); !valid) return valid.failure();
+    auto control = summarise_control(data);
+    if (!control) return control.failure();
     const RegressionMethod& method = regression_method(Model);
     const std::size_t count = data.concentrations.size();
     if (count < 2) return fail(std::string(messages::too_few_points));
@@ -64,6 +67,7 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
     result.additional_values = assemble_additional_values(
         concentration_at(fit, method.ec10_level), concentration_at(fit, method.ec90_level),
         calculate_loec_noec(data), calculate_benchmark_doses(x, y, method, fit), result.lc50);
+    result.control = *control;
     return result;
 }
 

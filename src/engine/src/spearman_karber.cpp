@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control.hpp"
 #include "derived.hpp"
 #include "messages.hpp"
 #include "validation.hpp"
@@ -80,6 +81,8 @@ Result<SpearmanKarberResult> calculate_spearman_karber(const ExperimentData& dat
     if (data.concentrations.size() < min_concentrations)
         return fail(std::string(messages::too_few_concentrations));
     if (auto valid = validate_groups(data); !valid) return valid.failure();
+    auto control = summarise_control(data);
+    if (!control) return control.failure();
 
     const auto groups = sorted_groups(data);
     const std::size_t n = groups.size();
@@ -138,6 +141,7 @@ Result<SpearmanKarberResult> calculate_spearman_karber(const ExperimentData& dat
     result.upper = std::exp(log_lc50 + half_width);
     result.n = n;
     result.additional_values = calculate_additional_values_spearman_karber(data, lc50);
+    result.control = *control;
     return result;
 }
 

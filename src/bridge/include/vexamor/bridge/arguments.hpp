@@ -43,8 +43,11 @@ public:
     // Kinds for which an absent key and null both read as no value.
     std::optional<double> optional_number(std::string_view key);
     std::optional<std::string> optional_text(std::string_view key);
+    // An object {"total": count, "dead": count} with dead <= total and total > 0.
+    std::optional<engine::ControlGroup> optional_control(std::string_view key);
 
     bool ok() const { return !failure_; }
+    std::string_view command() const { return command_; }
     // The first read failure; only when !ok().
     Failure failure() const { return Failure{*failure_}; }
 

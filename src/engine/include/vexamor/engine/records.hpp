@@ -6,17 +6,57 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace vexamor::engine {
 
+// The untreated control group of a test (concentration 0).
+struct ControlGroup {
+    std::uint64_t total = 0;
+    std::uint64_t dead = 0;
+};
+
+// Highest control mortality at which a test is still valid, unless the caller gives another.
+inline constexpr double default_control_limit = 0.10;
+
 // One acute test: index i of the three sequences is exposure group i, in the user's order.
+// The control group, when given, is not one of the groups.
 struct ExperimentData {
     std::vector<double> concentrations;
     std::vector<std::uint64_t> total_organisms;
     std::vector<std::uint64_t> dead_organisms;
+    std::optional<ControlGroup> control;
+    double control_limit = default_control_limit;
+};
+
+// The control group as a result reports it. JSON keys in member order.
+struct ControlSummary {
+    std::uint64_t total = 0;
+    std::uint64_t dead = 0;
+    double mortality = 0.0;
+    double limit = default_control_limit;
+    bool valid = false;  // mortality <= limit
+};
+
+// One treated group tested against the control (one-sided, alpha 0.05). JSON keys in member
+// order; `adjusted_p_value` is the p-value the decision used (Holm-adjusted for Fisher's test,
+// the step's own p-value for the trend test).
+struct GroupComparison {
+    double concentration = 0.0;
+    double statistic = 0.0;
+    double p_value = 0.0;
+    double adjusted_p_value = 0.0;
+    bool significant = false;
+};
+
+// How NOEC/LOEC were decided when a control was given: the test's name and one comparison per
+// concentration, lowest first. JSON: {"test": ..., "comparisons": [...]}.
+struct EffectTest {
+    std::string test;
+    std::vector<GroupComparison> comparisons;
 };
 
 // The three regression models; each names its own point and result records.
@@ -57,6 +97,7 @@ struct AdditionalValues {
     BenchmarkDose benchmark_doses;
     RiskAssessment risk_assessment;
     std::optional<double> matc;
+    std::optional<EffectTest> noec_loec_test;  // null without a control group
 };
 
 // A [concentration, fitted value] pair of the chart line.
@@ -72,6 +113,7 @@ struct RegressionResult {
     std::vector<TransformedPoint<Model>> points;  // one per group, input order
     std::vector<LinePoint> regression_line;       // 101 pairs, lowest to highest concentration
     AdditionalValues additional_values;
+    std::optional<ControlSummary> control;  // null without a control group
 };
 using ProbitResult = RegressionResult<RegressionModel::probit>;
 using LogitResult = RegressionResult<RegressionModel::logit>;
@@ -83,9 +125,13 @@ struct SpearmanKarberResult {
     double upper = 0.0;
     std::uint64_t n = 0;
     AdditionalValues additional_values;
+    std::optional<ControlSummary> control;  // null without a control group
 };
 
 // JSON writing, found by ADL (nlohmann::ordered_json j = record;).
+void to_json(nlohmann::ordered_json& j, const ControlSummary& value);
+void to_json(nlohmann::ordered_json& j, const GroupComparison& value);
+void to_json(nlohmann::ordered_json& j, const EffectTest& value);
 void to_json(nlohmann::ordered_json& j, const BenchmarkDose& value);
 void to_json(nlohmann::ordered_json& j, const RiskAssessment& value);
 void to_json(nlohmann::ordered_json& j, const AdditionalValues& value);
