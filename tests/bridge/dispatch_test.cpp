@@ -186,6 +186,9 @@ TEST_F(Bridge, LogCommandsAppendTheSameBytesWhateverTheHeaderFlag) {
     Answer before = call("check_log_exists", "{}");
     ASSERT_TRUE(before);
     EXPECT_EQ(before.value(), Json(false));
+    Answer no_header = call("read_log_header", "");
+    ASSERT_TRUE(no_header) << no_header.message();
+    EXPECT_TRUE(no_header.value().is_null());
 
     for (const char* flag : {"true", "false"}) {
         Answer saved = call("save_log_csv", std::string(R"({"csvContent":"a,b\n","needsHeader":)") + flag + "}");
@@ -194,6 +197,7 @@ TEST_F(Bridge, LogCommandsAppendTheSameBytesWhateverTheHeaderFlag) {
     }
     EXPECT_EQ(file_bytes(log_file()), "a,b\na,b\n");
     EXPECT_EQ(call("check_log_exists", "{}").value(), Json(true));
+    EXPECT_EQ(call("read_log_header", "{}").value(), Json("a,b"));
 }
 
 TEST_F(Bridge, HelpWindowAnswersNullOrTheShellsTextExactlyOnce) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "../settings/temporary_home.hpp"
@@ -112,6 +114,69 @@ TEST_F(ResultsLog, FolderInTheLogsPlaceCannotBeOpened) {
     auto saved = save_log_csv(block, true, diagnostics);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.message(), "Failed to open file: Is a directory");
+}
+
+TEST_F(ResultsLog, HeaderIsTheFirstLineWithoutItsLineEnd) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<std::string> header;
+    };
+    const std::string old_header = "Timestamp,Test Substance,Organism";
+    const Case cases[] = {
+        {"no log", "", std::nullopt},
+        {"one entry", old_header + "\n2025-01-31 10:00:00,Bakar,Daphnia\n\n", old_header},
+        {"CRLF line ends", old_header + "\r\nx\r\n", old_header},
+        {"byte-order mark from a spreadsheet", "\xEF\xBB\xBF" + old_header + "\n", old_header},
+        {"no line end at all", "Timestamp,Tvar – č", "Timestamp,Tvar – č"},
+        {"empty first line", "\nx\n", ""},
+        {"bytes that are not UTF-8", "Tvar\xff,LC50\n", "Tvar\xEF\xBF\xBD,LC50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home.path() / "Documents");
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(save_log_csv(c.bytes, true, diagnostics));
+        }
+        auto header = read_log_header(diagnostics);
+        ASSERT_TRUE(header) << header.message();
+        EXPECT_EQ(*header, c.header);
+    }
+}
+
+TEST_F(ResultsLog, EmptyLogHasNoHeader) {
+    ASSERT_TRUE(save_log_csv("", true, diagnostics));
+    auto header = read_log_header(diagnostics);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(*header, std::nullopt);
+}
+
+TEST_F(ResultsLog, HeaderReadingStopsAtItsLimit) {
+    const std::string endless(log_header_read_limit + 1000, 'a');
+    ASSERT_TRUE(save_log_csv(endless + "\nrest\n", true, diagnostics));
+    auto header = read_log_header(diagnostics);
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(header->has_value());
+    EXPECT_EQ((*header)->size(), log_header_read_limit);
+}
+
+// A FIFO without a writer or reader in the log's place: neither call may wait for the other end.
+TEST_F(ResultsLog, FifoInTheLogsPlaceIsRefusedWithoutBlocking) {
+    std::filesystem::create_directories(primary_log().parent_path());
+    ASSERT_EQ(::mkfifo(primary_log().c_str(), 0600), 0);
+    auto header = read_log_header(diagnostics);
+    ASSERT_FALSE(header);
+    EXPECT_EQ(header.message(), "Ne mogu pročitati \"" + primary_log().string() + "\": nije obična datoteka");
+    auto saved = save_log_csv(block, true, diagnostics);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.message().rfind("Failed to open file: ", 0), 0u) << saved.message();
+}
+
+TEST_F(ResultsLog, FolderInTheLogsPlaceHasNoHeaderToRead) {
+    std::filesystem::create_directories(primary_log());
+    auto header = read_log_header(diagnostics);
+    ASSERT_FALSE(header);
+    EXPECT_EQ(header.message(), "Ne mogu pročitati \"" + primary_log().string() + "\": nije obična datoteka");
 }
 
 }  // namespace

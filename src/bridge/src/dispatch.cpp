@@ -83,6 +83,12 @@ Answer check_log_exists(ArgumentReader&, AppHandle&) {
     return Json(*exists);
 }
 
+Answer read_log_header(ArgumentReader&, AppHandle&) {
+    auto header = results_log::read_log_header();
+    if (!header) return header.failure();
+    return header->has_value() ? Json(std::move(**header)) : Json(nullptr);
+}
+
 Answer save_log_csv(ArgumentReader& read, AppHandle&) {
     const std::string content = read.text("csvContent");
     const bool needs_header = read.yes_no("needsHeader");
@@ -111,7 +117,7 @@ void open_help_window(AppHandle& app, Reply reply) {
     }
 }
 
-constexpr std::array<Command, 10> commands{{
+constexpr std::array<Command, 11> commands{{
     {"calculate_lc50", &analysis<&engine::calculate_lc50>},
     {"calculate_logit", &analysis<&engine::calculate_logit>},
     {"calculate_weibull", &analysis<&engine::calculate_weibull>},
@@ -120,6 +126,7 @@ constexpr std::array<Command, 10> commands{{
     {"load_settings", &load_settings},
     {"check_log_exists", &check_log_exists},
     {"save_log_csv", &save_log_csv},
+    {"read_log_header", &read_log_header},
     {"generate_pdf", &generate_pdf},
     {"open_help_window", nullptr, &open_help_window},
 }};
