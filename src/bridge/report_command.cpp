@@ -31,8 +31,8 @@ pdf::PdfData read_record(ArgumentReader& read) {
     d.concentration_unit = read.text("concentrationUnit");
     d.effect_unit = read.text("effectUnit");
     d.lc50 = read.number("lc50");
-    d.ec10 = read.number("ec10");
-    d.ec90 = read.number("ec90");
+    d.ec10 = read.optional_number("ec10");
+    d.ec90 = read.optional_number("ec90");
     d.loec = read.optional_number("loec");
     d.noec = read.optional_number("noec");
     d.matc = read.optional_number("matc");
@@ -55,6 +55,24 @@ pdf::PdfData read_record(ArgumentReader& read) {
     d.bmcl20 = read.optional_number("bmcl20");
     d.bmcu20 = read.optional_number("bmcu20");
     d.chart_png = read.optional_text("chartPng");
+    // Optional keys after the first 32: absent or null prints nothing.
+    d.ec10_lower = read.optional_number("ec10Lower");
+    d.ec10_upper = read.optional_number("ec10Upper");
+    d.ec90_lower = read.optional_number("ec90Lower");
+    d.ec90_upper = read.optional_number("ec90Upper");
+    d.chi_square = read.optional_number("chiSquare");
+    d.chi_square_df = read.optional_number("chiSquareDf");
+    d.chi_square_p = read.optional_number("chiSquareP");
+    d.heterogeneity = read.optional_yes_no("heterogeneity");
+    d.control_total = read.optional_count("controlTotal");
+    d.control_dead = read.optional_count("controlDead");
+    d.control_mortality = read.optional_number("controlMortality");
+    d.control_limit = read.optional_number("controlLimit");
+    d.control_valid = read.optional_yes_no("controlValid");
+    d.noec_test = read.optional_text("noecTest");
+    d.noec_test_p_values = read.optional_number_list("noecTestPValues").value_or(std::vector<std::optional<double>>{});
+    d.trim = read.optional_number("trim");
+    d.g = read.optional_number("g");
     return d;
 }
 

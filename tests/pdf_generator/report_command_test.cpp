@@ -27,7 +27,7 @@ Json report_arguments() {
     return Json{{"testSubstance", d.test_substance}, {"organism", d.organism}, {"testDate", d.test_date},
                 {"testDuration", d.test_duration},   {"method", "Spearman–Kärber"},
                 {"concentrationUnit", d.concentration_unit}, {"effectUnit", d.effect_unit},
-                {"lc50", d.lc50}, {"ec10", d.ec10}, {"ec90", d.ec90}, {"loec", 2.5}, {"noec", nullptr},
+                {"lc50", d.lc50}, {"ec10", *d.ec10}, {"ec90", *d.ec90}, {"loec", 2.5}, {"noec", nullptr},
                 // matc missing altogether
                 {"slope", nullptr}, {"intercept", nullptr}, {"rSquared", nullptr}, {"lowerCi", 3.2},
                 {"upperCi", 5.1}, {"concentrations", d.concentrations}, {"totalOrganisms", d.total_organisms},

@@ -206,6 +206,50 @@ std::optional<std::string> ArgumentReader::optional_text(std::string_view key) {
     return value->get<std::string>();
 }
 
+std::optional<bool> ArgumentReader::optional_yes_no(std::string_view key) {
+    const Json* value = optional(key);
+    if (!value) return std::nullopt;
+    if (!value->is_boolean()) {
+        fail_key(key, expected("true, false ili null", *value));
+        return std::nullopt;
+    }
+    return value->get<bool>();
+}
+
+std::optional<std::uint64_t> ArgumentReader::optional_count(std::string_view key) {
+    const Json* value = optional(key);
+    if (!value) return std::nullopt;
+    if (!is_count(*value)) {
+        fail_key(key, expected("nenegativan cijeli broj ili null", *value));
+        return std::nullopt;
+    }
+    return value->get<std::uint64_t>();
+}
+
+std::optional<std::vector<std::optional<double>>> ArgumentReader::optional_number_list(std::string_view key) {
+    const Json* value = optional(key);
+    if (!value) return std::nullopt;
+    if (!value->is_array()) {
+        fail_key(key, expected("niz brojeva ili null", *value));
+        return std::nullopt;
+    }
+    std::vector<std::optional<double>> elements;
+    elements.reserve(value->size());
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const Json& element = (*value)[i];
+        if (element.is_null()) {
+            elements.emplace_back();
+            continue;
+        }
+        if (!element.is_number()) {
+            fail_key(key, "element " + std::to_string(i) + ": " + expected("broj ili null", element));
+            return std::nullopt;
+        }
+        elements.emplace_back(element.get<double>());
+    }
+    return elements;
+}
+
 std::optional<engine::ControlGroup> ArgumentReader::optional_control(std::string_view key) {
     const Json* value = optional(key);
     if (!value) return std::nullopt;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
+#include "result_texts.hpp"
 #include "vexamor/pdf_generator/content_stream.hpp"
 #include "vexamor/pdf_generator/number_format.hpp"
 #include "vexamor/pdf_generator/text_encoding.hpp"
@@ -25,10 +27,18 @@ const FontSelection italic_font{"F3", 10};
 const FontSelection section_font{"F2", 12};
 const FontSelection small_font{"F1", 9};
 const FontSelection footer_font{"F1", 8};
+const FontSelection table_font{"F1", 8};
 
-std::string optional_decimals(const std::optional<double>& value, int decimals) {
-    return value ? to_decimals(*value, decimals) : "N/A";
-}
+// The layout that carries the added results: results lines, then the chart fitted into its box
+// with the data table beside it, then the interpretation. Everything stays above the footer.
+constexpr float right_edge = 545;
+constexpr float line_step = 15;
+constexpr float chart_box_width = 250;
+constexpr float chart_box_height = 170;
+constexpr float table_x = left_margin + chart_box_width + 15;
+constexpr float table_row_step = 11;
+// The lowest table row that still leaves room for the interpretation box above the footer.
+constexpr float table_row_floor = 200;
 
 std::string stamp(const std::tm& made_at) {
     std::array<char, 64> buffer{};
@@ -55,25 +65,38 @@ std::string threshold_definition(double ratio) {
 
 class PageWriter {
 public:
-    PageWriter(const PdfData& data, const WidthsTable& bold_widths)
-        : data_(data), bold_widths_(bold_widths), unit_(" " + data.concentration_unit) {}
+    PageWriter(const PdfData& data, const WidthsTable& bold_widths, const WidthsTable& regular_widths)
+        : data_(data), bold_widths_(bold_widths), regular_widths_(regular_widths),
+          unit_(" " + data.concentration_unit) {}
 
     std::string write(std::uint32_t chart_width, std::uint32_t chart_height, const std::tm& made_at) && {
         header_and_test_data(made_at);
-        results();
-        chart(static_cast<float>(chart_width), static_cast<float>(chart_height));
-        if (y_ > section_floor) {
+        if (has_extended_results(data_)) {
+            extended_results();
+            chart_beside_table(static_cast<float>(chart_width), static_cast<float>(chart_height));
             interpretation();
-            y_ -= 120;
-            if (y_ > section_floor) data_table();
+        } else {
+            results();
+            chart(static_cast<float>(chart_width), static_cast<float>(chart_height));
+            if (y_ > section_floor) {
+                interpretation();
+                y_ -= 120;
+                if (y_ > section_floor) data_table();
+            }
         }
         line(&footer_font, 40, "Generirano pomoću Vexamora - Vendrila-ORVAK");
         return std::move(out_).take();
     }
 
 private:
-    void line(const FontSelection* font, float y, const std::string& text) {
-        out_.text_line(font, left_margin, y, convert_to_cp1250(text));
+    void line(const FontSelection* font, float y, const std::string& text) { line_at(font, left_margin, y, text); }
+
+    void line_at(const FontSelection* font, float x, float y, const std::string& text) {
+        out_.text_line(font, x, y, convert_to_cp1250(text));
+    }
+
+    bool fits(const std::string& text, const FontSelection& font, float x) const {
+        return x + text_width(text, regular_widths_, font.size) <= right_edge;
     }
 
     // Interpretation and its slots: their own text objects with black fill after the font.
@@ -104,8 +127,8 @@ private:
     void results() {
         line(&heading_font, 595, "REZULTATI");
         line(&body_font, 575,
-             "LC50/EC50: " + to_decimals(data_.lc50, 4) + unit_ + " | EC10: " + to_decimals(data_.ec10, 4) + unit_ +
-                 " | EC90: " + to_decimals(data_.ec90, 4) + unit_);
+             "LC50/EC50: " + to_decimals(data_.lc50, 4) + unit_ + " | EC10: " + optional_estimate(data_.ec10) +
+                 " | EC90: " + optional_estimate(data_.ec90));
         // The lines below carry no font of their own: they continue in the regular 10 pt above.
         y_ = 560;
         if (data_.loec || data_.noec || data_.matc) {
@@ -114,9 +137,8 @@ private:
                      " | MATC: " + optional_decimals(data_.matc, 4));
             y_ = 545;
         }
-        if (data_.slope || data_.r_squared) {
-            line(nullptr, y_,
-                 "Nagib: " + optional_decimals(data_.slope, 4) + " | R^2: " + optional_decimals(data_.r_squared, 4));
+        if (auto slope = slope_text(data_)) {
+            line(nullptr, y_, *slope);
             y_ -= 30;
         }
         if (data_.lower_ci && data_.upper_ci) {
@@ -124,6 +146,88 @@ private:
                  "95% CI: " + to_decimals(*data_.lower_ci, 4) + " - " + to_decimals(*data_.upper_ci, 4) + unit_);
             y_ -= 20;
         }
+    }
+
+    std::string optional_estimate(const std::optional<double>& value) const {
+        return value ? to_decimals(*value, 4) + unit_ : "N/A";
+    }
+
+    // Every results line at 15 points from 575 down; the first selects the regular 10 pt font.
+    void extended_results() {
+        line(&heading_font, 595, "REZULTATI");
+        std::vector<std::string> lines;
+        lines.push_back(estimate_text("LC50/EC50", data_.lc50, data_.lower_ci, data_.upper_ci, unit_));
+        const std::string ec10 = estimate_text("EC10", data_.ec10, data_.ec10_lower, data_.ec10_upper, unit_);
+        const std::string ec90 = estimate_text("EC90", data_.ec90, data_.ec90_lower, data_.ec90_upper, unit_);
+        if (const std::string both = ec10 + " | " + ec90; fits(both, body_font, left_margin)) {
+            lines.push_back(both);
+        } else {
+            lines.push_back(ec10);
+            lines.push_back(ec90);
+        }
+        if (data_.loec || data_.noec || data_.matc)
+            lines.push_back("LOEC: " + optional_decimals(data_.loec, 4) + " | NOEC: " +
+                            optional_decimals(data_.noec, 4) + " | MATC: " + optional_decimals(data_.matc, 4));
+        for (auto text : {slope_text(data_), goodness_of_fit_text(data_), control_text(data_), noec_test_text(data_),
+                          trim_text(data_)})
+            if (text) lines.push_back(std::move(*text));
+
+        y_ = 575;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) y_ -= line_step;
+            line(i == 0 ? &body_font : nullptr, y_, lines[i]);
+        }
+    }
+
+    // The chart fitted into its box at the left, the data table beside it; the interpretation
+    // follows under whichever ends lower.
+    void chart_beside_table(float width, float height) {
+        const float heading_y = y_ - 25;
+        line(&heading_font, heading_y, "GRAFIČKI PRIKAZ");
+        const float top = heading_y - 15;
+        const float scale = std::min(chart_box_width / width, chart_box_height / height);
+        const float chart_bottom = top - height * scale;
+        out_.draw_image("Im1", width * scale, height * scale, left_margin, chart_bottom);
+
+        line_at(&section_font, table_x, heading_y, "EKSPERIMENTALNI PODACI");
+        const bool with_p = !data_.noec_test_p_values.empty();
+        line_at(&table_font, table_x, top,
+                "Konc. (" + data_.concentration_unit + ") | Ukupno | Uginulo | Smrtnost (%)" + (with_p ? " | p" : ""));
+        std::vector<std::string> rows;
+        if (data_.control_total && data_.control_dead)
+            rows.push_back(table_row("kontrola", *data_.control_total, *data_.control_dead) + (with_p ? " | -" : ""));
+        const std::size_t groups = std::min({data_.concentrations.size(), data_.total_organisms.size(),
+                                             data_.dead_organisms.size()});
+        for (std::size_t i = 0; i < groups; ++i) {
+            std::string row = table_row(to_decimals(data_.concentrations[i], 3), data_.total_organisms[i],
+                                        data_.dead_organisms[i]);
+            if (with_p)
+                row += " | " + p_value_text(i < data_.noec_test_p_values.size() ? data_.noec_test_p_values[i]
+                                                                                 : std::nullopt);
+            rows.push_back(std::move(row));
+        }
+        // Rows that would crowd out the interpretation are counted in a closing line instead.
+        const float first_row = top - 12;
+        const auto capacity =
+            static_cast<std::size_t>(std::max(1.0f, (first_row - table_row_floor) / table_row_step)) + 1;
+        if (rows.size() > capacity) {
+            const std::size_t hidden = rows.size() - (capacity - 1);
+            rows.resize(capacity - 1);
+            rows.push_back("(još " + std::to_string(hidden) + " skupina nije prikazano)");
+        }
+        float row_y = first_row;
+        for (const auto& row : rows) {
+            line_at(nullptr, table_x, row_y, row);
+            row_y -= table_row_step;
+        }
+        const float table_bottom = row_y + table_row_step;
+        y_ = std::min(chart_bottom, table_bottom) - 25;
+    }
+
+    static std::string table_row(const std::string& concentration, std::uint64_t total, std::uint64_t dead) {
+        const double mortality = static_cast<double>(dead) / static_cast<double>(total) * 100;
+        return concentration + " | " + std::to_string(total) + " | " + std::to_string(dead) + " | " +
+               to_decimals(mortality, 1) + "%";
     }
 
     // Half a point per pixel, left edge at the margin, top edge 20 points under the heading.
@@ -148,8 +252,8 @@ private:
         if (data_.r_squared)
             black_text(small_font, slot_x, y_ - 30,
                        "- R2 = " + to_decimals(*data_.r_squared, 4) + r_squared_reliability(*data_.r_squared));
-        if (data_.ec10 > 0 && data_.ec90 > 0) {
-            const double ratio = data_.ec90 / data_.ec10;
+        if (data_.ec10 && data_.ec90 && *data_.ec10 > 0 && *data_.ec90 > 0) {
+            const double ratio = *data_.ec90 / *data_.ec10;
             black_text(small_font, slot_x, y_ - 45,
                        "- EC90/EC10 omjer = " + to_decimals(ratio, 1) + " - " + curve_steepness(ratio));
         }
@@ -158,10 +262,9 @@ private:
             black_text(small_font, slot_x, y_ - 60,
                        "- LOEC/NOEC = " + to_decimals(ratio, 1) + " - " + threshold_definition(ratio));
         }
-        const bool regulatory = data_.r_squared && *data_.r_squared > 0.9 && data_.concentrations.size() >= 5;
-        black_text(small_font, slot_x, y_ - 75,
-                   regulatory ? "- REZULTAT: Zadovoljava kriterije za OECD/REACH regulatornu prijavu"
-                              : "- UPOZORENJE: Provjerite zadovoljavaju li rezultati regulatorne kriterije");
+        const auto checks = checks_lines(data_);
+        black_text(small_font, slot_x, y_ - 75, checks[0]);
+        black_text(small_font, slot_x, y_ - 90, checks[1]);
     }
 
     void data_table() {
@@ -185,6 +288,7 @@ private:
 
     const PdfData& data_;
     const WidthsTable& bold_widths_;
+    const WidthsTable& regular_widths_;
     const std::string unit_;
     ContentStream out_;
     float y_ = 0;
@@ -194,7 +298,16 @@ private:
 
 std::string build_page_content(const PdfData& data, std::uint32_t chart_width, std::uint32_t chart_height,
                                const std::tm& made_at, const WidthsTable& bold_widths) {
-    return PageWriter(data, bold_widths).write(chart_width, chart_height, made_at);
+    // The regular widths only decide whether two results share a line; without them (the fonts
+    // did not load, and the writer fails anyway) every width counts as too wide.
+    static const WidthsTable too_wide = [] {
+        WidthsTable widths{};
+        widths.fill(100000);
+        return widths;
+    }();
+    const auto& fonts = report_fonts();
+    return PageWriter(data, bold_widths, fonts ? fonts->regular_widths : too_wide)
+        .write(chart_width, chart_height, made_at);
 }
 
 }  // namespace vexamor::pdf

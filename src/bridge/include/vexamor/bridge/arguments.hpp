@@ -43,6 +43,10 @@ public:
     // Kinds for which an absent key and null both read as no value.
     std::optional<double> optional_number(std::string_view key);
     std::optional<std::string> optional_text(std::string_view key);
+    std::optional<bool> optional_yes_no(std::string_view key);
+    std::optional<std::uint64_t> optional_count(std::string_view key);  // a non-negative integer
+    // An array whose elements are numbers or null (a value that does not exist for that element).
+    std::optional<std::vector<std::optional<double>>> optional_number_list(std::string_view key);
     // An object {"total": count, "dead": count} with dead <= total and total > 0.
     std::optional<engine::ControlGroup> optional_control(std::string_view key);
 

@@ -18,8 +18,8 @@ struct PdfData {
     std::string concentration_unit;
     std::string effect_unit;  // carried, not printed
     double lc50 = 0;
-    double ec10 = 0;
-    double ec90 = 0;
+    std::optional<double> ec10;  // absent where the method does not estimate it
+    std::optional<double> ec90;
     std::optional<double> loec;
     std::optional<double> noec;
     std::optional<double> matc;
@@ -43,6 +43,28 @@ struct PdfData {
     std::optional<double> bmcl20;
     std::optional<double> bmcu20;
     std::optional<std::string> chart_png;  // PNG file as padded base64, no "data:" prefix
+
+    // What the maximum-likelihood methods, the control group, the NOEC/LOEC test and the trimmed
+    // Spearman-Kärber add. Every one is optional: absent, it prints nothing, and a record
+    // without any of them gives the page it always gave.
+    std::optional<double> ec10_lower;  // 95 % limits; LC50's are lower_ci/upper_ci
+    std::optional<double> ec10_upper;
+    std::optional<double> ec90_lower;
+    std::optional<double> ec90_upper;
+    std::optional<double> chi_square;  // Pearson goodness of fit
+    std::optional<double> chi_square_df;
+    std::optional<double> chi_square_p;
+    std::optional<bool> heterogeneity;  // limits widened because chi_square_p < 0.05
+    std::optional<std::uint64_t> control_total;
+    std::optional<std::uint64_t> control_dead;
+    std::optional<double> control_mortality;  // fraction 0..1
+    std::optional<double> control_limit;      // fraction 0..1
+    std::optional<bool> control_valid;
+    std::optional<std::string> noec_test;  // the test's name as the page shows it
+    // One p-value per entry of `concentrations` (null where none); empty when not given.
+    std::vector<std::optional<double>> noec_test_p_values;
+    std::optional<double> trim;  // trimmed Spearman-Kärber, fraction 0..0.5
+    std::optional<double> g;     // Fieller's g of the slope
 };
 
 }  // namespace vexamor::pdf
