@@ -204,12 +204,6 @@ TEST(PageLayout, InterpretationSlotsFollowTheirThresholds) {
         {"LOEC/NOEC 3.2", [](PdfData& d) { d.loec = 3.2; d.noec = 1; }, 60,
          "- LOEC/NOEC = 3.2 - sirok interval izmeu NOEC i LOEC"},
         {"NOEC absent", [](PdfData& d) { d.loec = 3; }, 60, std::nullopt},
-        {"r2 0.91, 5 groups", [](PdfData& d) { d.r_squared = 0.91; }, 75,
-         "- REZULTAT: Zadovoljava kriterije za OECD/REACH regulatornu prijavu"},
-        {"r2 0.91, 4 groups", [](PdfData& d) { d.r_squared = 0.91; d.concentrations.pop_back(); }, 75,
-         "- UPOZORENJE: Provjerite zadovoljavaju li rezultati regulatorne kriterije"},
-        {"no r2, 5 groups", [](PdfData& d) { d.r_squared.reset(); }, 75,
-         "- UPOZORENJE: Provjerite zadovoljavaju li rezultati regulatorne kriterije"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,7 +238,210 @@ TEST(PageLayout, InterpretationFrameIsTheOnlyColourOnThePage) {
         EXPECT_EQ(content.substr(at - 5, 5), "0 0 0");
         ++colours;
     }
-    EXPECT_EQ(colours, 4u);  // the heading and the three slots this record fills
+    EXPECT_EQ(colours, 5u);  // the heading, two slots and the two lines of checks this record fills
+}
+
+
+// The line that once declared a result fit for a regulatory submission now lists what holds.
+TEST(PageLayout, ChecksLineStatesEachCheckAndNeverAVerdict) {
+    struct Case {
+        const char* what;
+        std::function<void(PdfData&)> set;
+        std::string first;
+        std::string second;
+    };
+    const std::string five_of_five = "- PROVJERE: broj koncentracija 5 (najmanje 5): DA | djelomičnih odgovora ";
+    const Case cases[] = {
+        // Weibull on the beetle data: r² high, the fit rejected. Once this earned the verdict line.
+        {"high r2, fit rejected", [](PdfData& d) { d.r_squared = 0.99; d.chi_square = 24.6; d.chi_square_p = 0.0003; },
+         five_of_five + "4 (najmanje 2): DA",
+         "  kontrola: nije unesena | prilagodba modela (p >= 0.05): NE | granice pouzdanosti LC50: nisu procijenjene"},
+        {"four concentrations", [](PdfData& d) { d.r_squared = 0.91; d.concentrations.pop_back(); },
+         "- PROVJERE: broj koncentracija 4 (najmanje 5): NE | djelomičnih odgovora 3 (najmanje 2): DA",
+         "  kontrola: nije unesena | prilagodba modela: nije testirana | granice pouzdanosti LC50: nisu procijenjene"},
+        {"one partial response", [](PdfData& d) { d.dead_organisms = {0, 0, 5, 10, 10}; },
+         five_of_five + "1 (najmanje 2): NE",
+         "  kontrola: nije unesena | prilagodba modela: nije testirana | granice pouzdanosti LC50: nisu procijenjene"},
+        {"valid control, fit and limits",
+         [](PdfData& d) {
+             d.control_total = 20; d.control_dead = 1; d.control_valid = true;
+             d.chi_square = 1.7; d.chi_square_p = 0.05; d.lower_ci = 3; d.upper_ci = 5;
+         },
+         five_of_five + "4 (najmanje 2): DA",
+         "  kontrola valjana: DA | prilagodba modela (p >= 0.05): DA | granice pouzdanosti LC50: procijenjene"},
+        {"invalid control, NaN p",
+         [](PdfData& d) { d.control_total = 20; d.control_dead = 5; d.control_valid = false; d.chi_square = 1; d.chi_square_p = std::nan(""); },
+         five_of_five + "4 (najmanje 2): DA",
+         "  kontrola valjana: NE | prilagodba modela (p >= 0.05): NE | granice pouzdanosti LC50: nisu procijenjene"},
+        {"control without its verdict", [](PdfData& d) { d.control_total = 20; d.control_dead = 1; },
+         five_of_five + "4 (najmanje 2): DA",
+         "  kontrola valjana: nije navedeno | prilagodba modela: nije testirana | granice pouzdanosti LC50: nisu procijenjene"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PdfData d = bare_record(5);
+        c.set(d);
+        const PageContent page = page_of(d);
+        const auto heading = y_of(page, "INTERPRETACIJA REZULTATA");
+        ASSERT_TRUE(heading.has_value());
+        const auto* first = find_text(page, convert_to_cp1250(c.first));
+        const auto* second = find_text(page, convert_to_cp1250(c.second));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first->y, *heading - 20 - 75);
+        EXPECT_EQ(second->y, *heading - 20 - 90);
+        EXPECT_EQ(first->x, 55.0f);
+        for (const auto& t : page.texts) {
+            EXPECT_EQ(t.text.find("OECD"), std::string::npos) << t.text;
+            EXPECT_EQ(t.text.find("Zadovoljava"), std::string::npos) << t.text;
+        }
+    }
+}
+
+// A maximum-likelihood result with a control, a NOEC/LOEC test and every limit: the longest page.
+PdfData longest_record() {
+    PdfData d = sample_record();
+    d.method = "Probit (najveća vjerodostojnost)";
+    d.lc50 = 4.42406;
+    d.ec10 = 1.91482;
+    d.ec90 = 10.22149;
+    d.loec = 4;
+    d.noec = 2;
+    d.matc = 2.8284271;
+    d.slope = 1.5303;
+    d.r_squared.reset();
+    d.lower_ci = 2.3776;
+    d.upper_ci = 5.9797;
+    d.dead_organisms = {3, 5, 10, 16, 20};
+    d.ec10_lower = 0.3948;
+    d.ec10_upper = 3.1306;
+    d.ec90_lower = 7.456;
+    d.ec90_upper = 21.935;
+    d.chi_square = 0.926;
+    d.chi_square_df = 3;
+    d.chi_square_p = 0.819;
+    d.heterogeneity = false;
+    d.control_total = 20;
+    d.control_dead = 2;
+    d.control_mortality = 0.1;
+    d.control_limit = 0.1;
+    d.control_valid = true;
+    d.noec_test = "Cochran-Armitageov test trenda, postupno";
+    d.noec_test_p_values = {0.5, 0.4075, 0.02072, 3.3e-5, std::nullopt};
+    d.g = 0.1834;
+    return d;
+}
+
+TEST(PageLayout, AddedResultsFillTheResultsBlockAndTheTableSitsBesideTheChart) {
+    const PageContent page = page_of(longest_record());
+    const struct {
+        const char* text;
+        float x, y;
+    } lines[] = {
+        {"LC50/EC50: 4.4241 mg/L (95 % CI 2.3776–5.9797)", 50, 575},
+        {"EC10: 1.9148 mg/L (95 % CI 0.3948–3.1306) | EC90: 10.2215 mg/L (95 % CI 7.4560–21.9350)", 50, 560},
+        {"LOEC: 4.0000 | NOEC: 2.0000 | MATC: 2.8284", 50, 545},
+        {"Nagib: 1.5303 | R^2: N/A | g: 0.1834", 50, 530},
+        {"Prilagodba modela (Pearson): chi^2 = 0.9260, df = 3, p = 0.8190", 50, 515},
+        {"Kontrola: 2 od 20 uginulo (10.0 %), granica 10.0 % - test valjan", 50, 500},
+        {"NOEC/LOEC test: Cochran-Armitageov test trenda, postupno", 50, 485},
+        {"GRAFIČKI PRIKAZ", 50, 460},
+        {"EKSPERIMENTALNI PODACI", 320, 460},
+        {"Konc. (mg/L) | Ukupno | Uginulo | Smrtnost (%) | p", 320, 445},
+        {"kontrola | 20 | 2 | 10.0% | -", 320, 433},
+        {"1.000 | 20 | 3 | 15.0% | 0.5000", 320, 422},
+        {"2.000 | 20 | 5 | 25.0% | 0.4075", 320, 411},
+        {"4.000 | 20 | 10 | 50.0% | 0.0207", 320, 400},
+        {"8.000 | 20 | 16 | 80.0% | <0.0001", 320, 389},
+        {"16.000 | 20 | 20 | 100.0% | N/A", 320, 378},
+        {"INTERPRETACIJA REZULTATA", 50, 250},  // 25 under the chart's bottom edge
+        {"Generirano pomoću Vexamora - Vendrila-ORVAK", 50, 40},
+    };
+    for (const auto& l : lines) {
+        const auto* t = find_text(page, convert_to_cp1250(l.text));
+        ASSERT_NE(t, nullptr) << l.text;
+        EXPECT_EQ(t->x, l.x) << l.text;
+        EXPECT_EQ(t->y, l.y) << l.text;
+    }
+    EXPECT_EQ(find_text(page, convert_to_cp1250("LC50/EC50: 4.4241 mg/L (95 % CI 2.3776–5.9797)"))->font, "F1 10");
+    EXPECT_EQ(find_text_starting(page, "95% CI"), nullptr);  // the LC50's limits sit on its own line
+    // The 600 × 400 chart fitted into its 255 × 170 box, top 15 points under its heading.
+    ASSERT_EQ(page.image_matrices.size(), 1u);
+    EXPECT_EQ(page.image_matrices[0], (std::vector<std::string>{"255", "0", "0", "170", "50", "275"}));
+    // Every regular text ends inside the right margin; the interpretation stays above the footer.
+    const auto& fonts = report_fonts();
+    for (const auto& t : page.texts) {
+        if (t.x < 50 || t.text.find("Generirano") == 0) continue;
+        // Codes above 127 count as the widest glyph, so the check errs on the safe side.
+        const float size = t.font ? std::stof(t.font->substr(3)) : 10;
+        EXPECT_LE(t.x + text_width(t.text, fonts->regular_widths, size), 545.0f) << t.text;
+    }
+    const auto checks = find_text_starting(page, "  kontrola valjana: DA");
+    ASSERT_NE(checks, nullptr);
+    EXPECT_GT(checks->y, 55.0f);
+}
+
+TEST(PageLayout, LongAddedResultsSplitTheirLineAndSurplusRowsAreCounted) {
+    // Wide numbers, every optional line, heterogeneity, a poorly determined slope and 30 groups.
+    PdfData d = longest_record();
+    d.concentration_unit = "µg/L";
+    d.lc50 = 12345.6789;
+    d.ec10 = 1234.5678;
+    d.ec10_lower = 123.4567;
+    d.ec10_upper = 2345.6789;
+    d.ec90 = 123456.789;
+    d.ec90_lower = 23456.789;
+    d.ec90_upper = 1234567.891;
+    d.chi_square_p = 0.01;
+    d.heterogeneity = true;
+    d.g = 0.45;
+    d.trim = 0.12;
+    d.concentrations.clear();
+    d.total_organisms.assign(30, 10);
+    d.dead_organisms.assign(30, 5);
+    for (int i = 1; i <= 30; ++i) d.concentrations.push_back(i);
+    d.noec_test_p_values.clear();
+    const PageContent page = page_of(d);
+    const struct {
+        const char* text;
+        float y;
+    } lines[] = {
+        {"EC10: 1234.5678 µg/L (95 % CI 123.4567–2345.6789)", 560},
+        {"EC90: 123456.7890 µg/L (95 % CI 23456.7890–1234567.8910)", 545},
+        {"Nagib: 1.5303 | R^2: N/A | g: 0.4500 (g > 0.4: granice su široke, nagib je slabo određen)", 515},
+        {"Prilagodba modela (Pearson): chi^2 = 0.9260, df = 3, p = 0.0100 - heterogenost: granice proširene", 500},
+        {"Obrezivanje (trim): 12.00 %", 455},
+        {"Konc. (µg/L) | Ukupno | Uginulo | Smrtnost (%)", 415},
+        {"kontrola | 20 | 2 | 10.0%", 403},
+        {"(još 13 skupina nije prikazano)", 205},
+    };
+    for (const auto& l : lines) {
+        const auto* t = find_text(page, convert_to_cp1250(l.text));
+        ASSERT_NE(t, nullptr) << l.text;
+        EXPECT_EQ(t->y, l.y) << l.text;
+    }
+    EXPECT_NE(find_text(page, "17.000 | 10 | 5 | 50.0%"), nullptr);
+    EXPECT_EQ(find_text_starting(page, "18.000"), nullptr);
+    // The interpretation goes under the table, which ends lower than the chart, and stays whole.
+    EXPECT_EQ(y_of(page, "INTERPRETACIJA REZULTATA"), 180.0f);
+    const auto* checks = find_text_starting(page, "  kontrola valjana: DA");
+    ASSERT_NE(checks, nullptr);
+    EXPECT_EQ(checks->y, 70.0f);
+}
+
+TEST(PageLayout, EstimatesTheMethodDoesNotGiveReadNotAvailable) {
+    PdfData d = bare_record(5);
+    d.ec10.reset();
+    d.ec90.reset();
+    EXPECT_NE(find_text(page_of(d), "LC50/EC50: 4.0000 mg/L | EC10: N/A | EC90: N/A"), nullptr);
+    d.trim = 0.05;
+    d.lower_ci = 3.5;
+    d.upper_ci = 4.5;
+    const PageContent page = page_of(d);
+    EXPECT_NE(find_text(page, convert_to_cp1250("LC50/EC50: 4.0000 mg/L (95 % CI 3.5000–4.5000)")), nullptr);
+    EXPECT_NE(find_text(page, "EC10: N/A | EC90: N/A"), nullptr);
+    EXPECT_NE(find_text(page, "Obrezivanje (trim): 5.00 %"), nullptr);
+    EXPECT_EQ(find_text_starting(page, "- EC90/EC10"), nullptr);
 }
 
 TEST(PageLayout, DataRowsUseThreeDecimalsAndStopAtTheShortestList) {

@@ -33,7 +33,7 @@ const FontSelection table_font{"F1", 8};
 // with the data table beside it, then the interpretation. Everything stays above the footer.
 constexpr float right_edge = 545;
 constexpr float line_step = 15;
-constexpr float chart_box_width = 250;
+constexpr float chart_box_width = 255;
 constexpr float chart_box_height = 170;
 constexpr float table_x = left_margin + chart_box_width + 15;
 constexpr float table_row_step = 11;
@@ -185,9 +185,11 @@ private:
         const float heading_y = y_ - 25;
         line(&heading_font, heading_y, "GRAFIČKI PRIKAZ");
         const float top = heading_y - 15;
-        const float scale = std::min(chart_box_width / width, chart_box_height / height);
-        const float chart_bottom = top - height * scale;
-        out_.draw_image("Im1", width * scale, height * scale, left_margin, chart_bottom);
+        // Sizes from products before quotients, so the page's 600 × 400 chart lands on whole points.
+        const float drawn_width = std::min(chart_box_width, chart_box_height * width / height);
+        const float drawn_height = drawn_width * height / width;
+        const float chart_bottom = top - drawn_height;
+        out_.draw_image("Im1", drawn_width, drawn_height, left_margin, chart_bottom);
 
         line_at(&section_font, table_x, heading_y, "EKSPERIMENTALNI PODACI");
         const bool with_p = !data_.noec_test_p_values.empty();
