@@ -83,6 +83,100 @@ TEST_F(ReportCommand, WritesTheReportIntoDocumentsAndAnswersItsPath) {
     EXPECT_EQ(text.find("Nagib"), std::string::npos);
 }
 
+// The keys the maximum-likelihood methods, the control group, the NOEC/LOEC test and the trimmed
+// Spearman-Kärber add, as the page fills them for the longest report.
+Json added_arguments() {
+    return Json{{"ec10Lower", 0.3948}, {"ec10Upper", 3.1306}, {"ec90Lower", 7.456}, {"ec90Upper", 21.935},
+                {"chiSquare", 0.926}, {"chiSquareDf", 3}, {"chiSquareP", 0.819}, {"heterogeneity", false},
+                {"controlTotal", 20}, {"controlDead", 2}, {"controlMortality", 0.1}, {"controlLimit", 0.1},
+                {"controlValid", true}, {"noecTest", "Cochran-Armitageov test trenda, postupno"},
+                {"noecTestPValues", Json::array({0.5, 0.4075, 0.02072, 3.3e-5, nullptr})}, {"trim", nullptr},
+                {"g", 0.1834}};
+}
+
+std::string page_text(const fs::path& pdf) {
+    std::string text = run("pdftotext -layout " + shell_quote(pdf.string()) + " -").output;
+    // The time of making is the only line that differs between two runs.
+    return std::regex_replace(text, std::regex("Generirano: [0-9. :]+"), "Generirano: T");
+}
+
+TEST_F(ReportCommand, LongestReportIsOneValidPageShowingEveryLine) {
+    Json arguments = report_arguments();
+    arguments["method"] = "Probit (najveća vjerodostojnost)";
+    const Json result{{"lc50", 4.42406}, {"ec10", 1.91482},  {"ec90", 10.22149}, {"loec", 4},
+                      {"noec", 2},       {"matc", 2.8284271}, {"slope", 1.5303},   {"lowerCi", 2.3776},
+                      {"upperCi", 5.9797}, {"deadOrganisms", Json::array({3, 5, 10, 16, 20})}};
+    arguments.update(result);
+    arguments.update(added_arguments());
+    const auto answer = generate(arguments);
+    ASSERT_TRUE(answer.ok()) << answer.message();
+    const fs::path path = answer->get<std::string>();
+    const auto check = run("qpdf --check " + shell_quote(path.string()));
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    EXPECT_NE(run("pdfinfo " + shell_quote(path.string())).output.find("Pages:           1\n"), std::string::npos);
+    const std::string text = page_text(path);
+    for (const char* expected :
+         {"Metoda izračuna: Probit (najveća vjerodostojnost)", "LC50/EC50: 4.4241 mg/L (95 % CI 2.3776–5.9797)",
+          "EC10: 1.9148 mg/L (95 % CI 0.3948–3.1306) | EC90: 10.2215 mg/L (95 % CI 7.4560–21.9350)",
+          "LOEC: 4.0000 | NOEC: 2.0000 | MATC: 2.8284", "Nagib: 1.5303 | R^2: N/A | g: 0.1834",
+          "Prilagodba modela (Pearson): chi^2 = 0.9260, df = 3, p = 0.8190",
+          "Kontrola: 2 od 20 uginulo (10.0 %), granica 10.0 % - test valjan",
+          "NOEC/LOEC test: Cochran-Armitageov test trenda, postupno", "GRAFIČKI PRIKAZ", "EKSPERIMENTALNI PODACI",
+          "Konc. (mg/L) | Ukupno | Uginulo | Smrtnost (%) | p", "kontrola | 20 | 2 | 10.0% | -",
+          "1.000 | 20 | 3 | 15.0% | 0.5000", "2.000 | 20 | 5 | 25.0% | 0.4075", "4.000 | 20 | 10 | 50.0% | 0.0207",
+          "8.000 | 20 | 16 | 80.0% | <0.0001", "16.000 | 20 | 20 | 100.0% | N/A", "INTERPRETACIJA REZULTATA",
+          "- PROVJERE: broj koncentracija 5 (najmanje 5): DA | djelomičnih odgovora 4 (najmanje 2): DA",
+          "kontrola valjana: DA | prilagodba modela (p >= 0.05): DA | granice pouzdanosti LC50: procijenjene",
+          "Generirano pomoću Vexamora - Vendrila-ORVAK"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST_F(ReportCommand, AddedKeysAbsentOrNullGiveTheReportOfTheOriginalArguments) {
+    const auto original = generate(report_arguments());
+    ASSERT_TRUE(original.ok()) << original.message();
+    Json with_nulls = report_arguments();
+    const Json added = added_arguments();
+    for (const auto& [key, value] : added.items()) with_nulls[key] = nullptr;
+    const auto nulls = generate(with_nulls);
+    ASSERT_TRUE(nulls.ok()) << nulls.message();
+    const std::string text = page_text(original->get<std::string>());
+    EXPECT_EQ(page_text(nulls->get<std::string>()), text);
+    EXPECT_NE(text.find("95% CI: 3.2000 - 5.1000 mg/L"), std::string::npos) << text;
+}
+
+TEST_F(ReportCommand, EstimatesTheMethodDoesNotGiveMayBeNull) {
+    Json arguments = report_arguments();
+    arguments["ec10"] = nullptr;
+    arguments.erase("ec90");
+    arguments["trim"] = 0.12;
+    const auto answer = generate(arguments);
+    ASSERT_TRUE(answer.ok()) << answer.message();
+    const std::string text = page_text(answer->get<std::string>());
+    EXPECT_NE(text.find("EC10: N/A | EC90: N/A"), std::string::npos) << text;
+    EXPECT_NE(text.find("Obrezivanje (trim): 12.00 %"), std::string::npos) << text;
+}
+
+TEST_F(ReportCommand, AddedKeysOfTheWrongKindStopTheCall) {
+    const std::pair<const char*, Json> cases[] = {{"ec10Lower", "0.4"},
+                                                  {"heterogeneity", 1},
+                                                  {"controlTotal", -20},
+                                                  {"controlDead", 2.5},
+                                                  {"controlValid", "da"},
+                                                  {"noecTest", 3},
+                                                  {"noecTestPValues", 0.5},
+                                                  {"noecTestPValues", Json::array({0.5, "0.4"})},
+                                                  {"g", Json::array()}};
+    for (const auto& [key, value] : cases) {
+        Json arguments = report_arguments();
+        arguments[key] = value;
+        const auto answer = generate(arguments);
+        ASSERT_FALSE(answer.ok()) << key;
+        EXPECT_EQ(answer.message().rfind(std::string("generate_pdf: argument '") + key + "'", 0), 0u)
+            << answer.message();
+        EXPECT_TRUE(files_in(home.path()).empty()) << key;
+    }
+}
+
 // Each row prepares the home folder so that one step of the folder choice fails. Obstacles are
 // files or folders in the way, which refuse even a superuser.
 TEST_F(ReportCommand, FallsBackToLocalShareAndNamesTheFolderThatFailed) {
