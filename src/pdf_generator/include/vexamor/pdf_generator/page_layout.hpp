@@ -1,5 +1,8 @@
 #pragma once
-// The report page: every text, font, size and position, built into the content stream.
+// The report page: every text, font, size and position, built into the content stream. A record
+// with only the original values keeps the original arrangement; one with any of the added results
+// (limits, goodness of fit, control, NOEC/LOEC test, trim, g) puts the data table beside a
+// fitted chart so that every line still fits the one page.
 
 #include <cstdint>
 #include <ctime>
