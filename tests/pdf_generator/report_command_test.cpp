@@ -132,16 +132,26 @@ TEST_F(ReportCommand, LongestReportIsOneValidPageShowingEveryLine) {
 }
 
 TEST_F(ReportCommand, AddedKeysAbsentOrNullGiveTheReportOfTheOriginalArguments) {
-    const auto original = generate(report_arguments());
-    ASSERT_TRUE(original.ok()) << original.message();
+    // Each page is read as soon as it is written: two reports in one second share a name.
+    const auto text_of = [this](const Json& arguments) {
+        const auto answer = generate(arguments);
+        EXPECT_TRUE(answer.ok()) << answer.message();
+        return answer.ok() ? page_text(answer->get<std::string>()) : std::string();
+    };
+    const std::string original = text_of(report_arguments());
+    EXPECT_NE(original.find("95% CI: 3.2000 - 5.1000 mg/L"), std::string::npos) << original;
+
     Json with_nulls = report_arguments();
     const Json added = added_arguments();
     for (const auto& [key, value] : added.items()) with_nulls[key] = nullptr;
-    const auto nulls = generate(with_nulls);
-    ASSERT_TRUE(nulls.ok()) << nulls.message();
-    const std::string text = page_text(original->get<std::string>());
-    EXPECT_EQ(page_text(nulls->get<std::string>()), text);
-    EXPECT_NE(text.find("95% CI: 3.2000 - 5.1000 mg/L"), std::string::npos) << text;
+    EXPECT_EQ(text_of(with_nulls), original);
+
+    // Values that print nothing on their own (a bound without its partner, the flag, the
+    // mortality without counts) keep the original page as well.
+    Json lone_values = report_arguments();
+    lone_values.update(Json{{"ec10Lower", 0.4}, {"heterogeneity", false}, {"controlMortality", 0.1},
+                            {"controlLimit", 0.1}, {"controlValid", true}, {"chiSquareP", 0.5}});
+    EXPECT_EQ(text_of(lone_values), original);
 }
 
 TEST_F(ReportCommand, EstimatesTheMethodDoesNotGiveMayBeNull) {

@@ -81,9 +81,8 @@ std::string p_value_text(const std::optional<double>& p) {
 }
 
 bool has_extended_results(const PdfData& d) {
-    return d.ec10_lower || d.ec10_upper || d.ec90_lower || d.ec90_upper || d.chi_square || d.chi_square_df ||
-           d.chi_square_p || d.heterogeneity || d.control_total || d.control_dead || d.control_mortality ||
-           d.control_limit || d.control_valid || d.noec_test || !d.noec_test_p_values.empty() || d.trim || d.g;
+    return (d.ec10_lower && d.ec10_upper) || (d.ec90_lower && d.ec90_upper) || d.g || goodness_of_fit_text(d) ||
+           control_text(d) || noec_test_text(d) || trim_text(d) || !d.noec_test_p_values.empty();
 }
 
 std::size_t partial_responses(const PdfData& data) {
@@ -104,12 +103,15 @@ std::array<std::string, 2> checks_lines(const PdfData& data) {
                         std::to_string(partial) + " (najmanje " + std::to_string(minimum_partial_responses) +
                         "): " + yes_no(partial >= minimum_partial_responses);
 
+    // A check speaks only of what the results block shows: a control with its counts, a fit
+    // with its statistic.
     std::string second = "  ";
-    if (data.control_valid) second += "kontrola valjana: " + yes_no(*data.control_valid);
-    else if (data.control_total) second += "kontrola valjana: nije navedeno";
-    else second += "kontrola: nije unesena";
+    if (!control_text(data)) second += "kontrola: nije unesena";
+    else if (data.control_valid) second += "kontrola valjana: " + yes_no(*data.control_valid);
+    else second += "kontrola valjana: nije navedeno";
     // Written so that NaN fails the check.
-    if (data.chi_square_p) second += " | prilagodba modela (p >= 0.05): " + yes_no(*data.chi_square_p >= fit_significance);
+    if (data.chi_square && data.chi_square_p)
+        second += " | prilagodba modela (p >= 0.05): " + yes_no(*data.chi_square_p >= fit_significance);
     else second += " | prilagodba modela: nije testirana";
     second += " | granice pouzdanosti LC50: " + std::string(data.lower_ci && data.upper_ci ? "procijenjene" : "nisu procijenjene");
     return {first, second};

@@ -31,7 +31,8 @@ std::optional<std::string> trim_text(const PdfData& data);
 // A p-value to 4 decimals, "<0.0001" below that, "N/A" when absent.
 std::string p_value_text(const std::optional<double>& p);
 
-// True when the record carries any value beyond the original 32 arguments.
+// True when any of the values beyond the original 32 arguments prints something: a record whose
+// added values print nothing keeps the original page.
 bool has_extended_results(const PdfData& data);
 
 // Groups with a partial response (0 < dead < total), over the groups all three lists hold.
