@@ -156,6 +156,54 @@ TEST_F(ShellTest, UnknownMenuIdDoesNothing) {
     EXPECT_EQ(read_text(opened_record()), "");
 }
 
+TEST_F(ShellTest, EveryMenuEntryIsAnApplicationActionAndHelpIsOnF1ThroughTheApplication) {
+    GtkApplication* application = shell.application();
+    for (const MenuEntry& entry : kMenuEntries) {
+        if (!entry.id.empty()) {
+            EXPECT_TRUE(g_action_group_has_action(G_ACTION_GROUP(application),
+                                                  std::string(entry.id).c_str()))
+                << entry.id;
+        }
+    }
+    gchar** help = gtk_application_get_accels_for_action(application, "app.help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(g_strv_length(help), 1u);
+    EXPECT_STREQ(help[0], "F1");
+    g_strfreev(help);
+}
+
+// The test runs on a private session bus, where this shell owns the application id; the second
+// start is the real `vexamor`.
+TEST_F(ShellTest, StartingTheApplicationAgainPresentsTheRunningMainWindowAndExits) {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(shell.application()));
+    if (bus == nullptr) {
+        GTEST_SKIP() << "no session bus: run the test under dbus-run-session";
+    }
+    GtkWidget* main_window = GTK_WIDGET(shell.window("main"));
+    gtk_widget_hide(main_window);
+    ASSERT_FALSE(gtk_widget_get_visible(main_window));
+
+    struct Second {
+        bool exited = false;
+        int status = -1;
+    } second;
+    const gchar* argv[] = {VEXAMOR_APPLICATION_BINARY, nullptr};
+    GPid pid = 0;
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
+                              G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr));
+    g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
+        auto* outcome = static_cast<Second*>(data);
+        outcome->status = status;
+        outcome->exited = true;
+        g_spawn_close_pid(child);
+    }, &second);
+
+    ASSERT_TRUE(spin_until([&] { return second.exited; }, 60000)) << "the second start kept running";
+    EXPECT_TRUE(g_spawn_check_wait_status(second.status, nullptr));
+    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_visible(main_window) != FALSE; }));
+    EXPECT_EQ(labels(shell), std::vector<std::string>{"main"});
+}
+
 TEST_F(ShellTest, LinksLeaveForTheDesktopOnlyWithinTheOpenScopeAndTheWindowStaysOnItsPage) {
     ASSERT_TRUE(page_loaded("main"));
     auto click = [](const char* href, const char* target) {
