@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include "desktop_actions.hpp"

@@ -198,7 +198,11 @@ TEST_F(ShellTest, StartingTheApplicationAgainPresentsTheRunningMainWindowAndExit
         g_spawn_close_pid(child);
     }, &second);
 
-    ASSERT_TRUE(spin_until([&] { return second.exited; }, 60000)) << "the second start kept running";
+    if (!spin_until([&] { return second.exited; }, 60000)) {
+        kill(pid, SIGTERM);  // it opened a window of its own instead of handing over
+        spin_until([&] { return second.exited; });
+        FAIL() << "the second start kept running";
+    }
     EXPECT_TRUE(g_spawn_check_wait_status(second.status, nullptr));
     EXPECT_TRUE(spin_until([&] { return gtk_widget_get_visible(main_window) != FALSE; }));
     EXPECT_EQ(labels(shell), std::vector<std::string>{"main"});
