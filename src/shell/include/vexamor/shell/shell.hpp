@@ -2,8 +2,8 @@
 // The desktop shell: a GtkApplication with GTK 3 windows and the application menu, one WebKitGTK
 // view per window showing an embedded page, the page <-> native transport and the event loop.
 // The application is single-instance on the session bus: a second start hands over to the running
-// one, which presents its main window. One Shell at a time; every member runs on the
-// user-interface thread.
+// one, which presents its main window (without a session bus every start runs on its own).
+// One Shell at a time; every member runs on the user-interface thread.
 
 #include <functional>
 #include <memory>
