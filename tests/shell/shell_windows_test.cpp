@@ -156,6 +156,27 @@ TEST_F(ShellTest, UnknownMenuIdDoesNothing) {
     EXPECT_EQ(read_text(opened_record()), "");
 }
 
+// The menu item named `id` in the window's menu bar (items carry their entry's id as widget name).
+GtkWidget* find_menu_item(GtkWidget* widget, const char* id) {
+    if (GTK_IS_MENU_ITEM(widget)) {
+        if (g_strcmp0(gtk_widget_get_name(widget), id) == 0) {
+            return widget;
+        }
+        GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget));
+        return submenu != nullptr ? find_menu_item(submenu, id) : nullptr;
+    }
+    if (!GTK_IS_CONTAINER(widget)) {
+        return nullptr;
+    }
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child != nullptr && found == nullptr; child = child->next) {
+        found = find_menu_item(GTK_WIDGET(child->data), id);
+    }
+    g_list_free(children);
+    return found;
+}
+
 TEST_F(ShellTest, EveryMenuEntryIsAnApplicationActionAndHelpIsOnF1ThroughTheApplication) {
     GtkApplication* application = shell.application();
     for (const MenuEntry& entry : kMenuEntries) {
@@ -170,6 +191,14 @@ TEST_F(ShellTest, EveryMenuEntryIsAnApplicationActionAndHelpIsOnF1ThroughTheAppl
     EXPECT_EQ(g_strv_length(help), 1u);
     EXPECT_STREQ(help[0], "F1");
     g_strfreev(help);
+
+    GtkWidget* item = find_menu_item(GTK_WIDGET(shell.window("main")), "help");
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(gtk_actionable_get_action_name(GTK_ACTIONABLE(item)), "app.help");
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), &key, &modifiers);
+    EXPECT_EQ(key, static_cast<guint>(GDK_KEY_F1)) << "the menu shows the accelerator";
 }
 
 // The test runs on a private session bus, where this shell owns the application id; the second
