@@ -1,14 +1,17 @@
 #pragma once
-// What the application says about itself, fixed at build time.
+// What the shell says about itself: the application's identity (from the build) and where its
+// pages and files live.
 
 #include <string_view>
 
+#include "vexamor/identity.hpp"
+
 namespace vexamor::shell {
 
-inline constexpr std::string_view kProductName = "Vexamor";
-inline constexpr std::string_view kVersion = "1.0.0";
-inline constexpr std::string_view kApplicationId = "com.vexamor.app";
-inline constexpr std::string_view kHomepage = "https://www.vendrila-orvak.hr/vexamor";
+using identity::kApplicationId;
+using identity::kHomepage;
+using identity::kProductName;
+using identity::kVersion;
 
 // Pages are served from this scheme and host: vexamor://app/<path>.
 inline constexpr std::string_view kScheme = "vexamor";

@@ -7,25 +7,44 @@
 namespace vexamor::shell {
 namespace {
 
-struct MenuCallback {
-    std::function<void(std::string_view)> on_activate;
-    std::string id;
-};
+std::string action_name(const MenuEntry& entry) { return "app." + std::string(entry.id); }
 
-void on_item_activated(GtkMenuItem*, gpointer data) {
-    auto* callback = static_cast<MenuCallback*>(data);
-    callback->on_activate(callback->id);
+void show_accelerator(GtkWidget* item, std::string_view accelerator) {
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accelerator_parse(std::string(accelerator).c_str(), &key, &modifiers);
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(item));
+    if (GTK_IS_ACCEL_LABEL(label)) {
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, modifiers);
+    }
 }
-
-void free_callback(gpointer data, GClosure*) { delete static_cast<MenuCallback*>(data); }
 
 }  // namespace
 
-GtkWidget* build_menu_bar(GtkAccelGroup* accelerators,
-                          std::function<void(std::string_view id)> on_activate) {
+bool is_menu_entry(std::string_view id) {
+    for (const MenuEntry& entry : kMenuEntries) {
+        if (!entry.id.empty() && entry.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void set_menu_accelerators(GtkApplication* application) {
+    for (const MenuEntry& entry : kMenuEntries) {
+        if (entry.id.empty() || entry.accelerator.empty()) {
+            continue;
+        }
+        std::string accelerator(entry.accelerator);
+        const gchar* accelerators[] = {accelerator.c_str(), nullptr};
+        gtk_application_set_accels_for_action(application, action_name(entry).c_str(),
+                                              accelerators);
+    }
+}
+
+GtkWidget* build_menu_bar() {
     GtkWidget* bar = gtk_menu_bar_new();
     GtkWidget* submenu = gtk_menu_new();
-    gtk_menu_set_accel_group(GTK_MENU(submenu), accelerators);
     for (const MenuEntry& entry : kMenuEntries) {
         if (entry.id.empty()) {
             gtk_menu_shell_append(GTK_MENU_SHELL(submenu), gtk_separator_menu_item_new());
@@ -33,16 +52,10 @@ GtkWidget* build_menu_bar(GtkAccelGroup* accelerators,
         }
         GtkWidget* item = gtk_menu_item_new_with_label(std::string(entry.text).c_str());
         gtk_widget_set_name(item, std::string(entry.id).c_str());
+        gtk_actionable_set_action_name(GTK_ACTIONABLE(item), action_name(entry).c_str());
         if (!entry.accelerator.empty()) {
-            guint key = 0;
-            GdkModifierType modifiers{};
-            gtk_accelerator_parse(std::string(entry.accelerator).c_str(), &key, &modifiers);
-            gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers,
-                                       GTK_ACCEL_VISIBLE);
+            show_accelerator(item, entry.accelerator);
         }
-        g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activated),
-                              new MenuCallback{on_activate, std::string(entry.id)}, free_callback,
-                              GConnectFlags{});
         gtk_menu_shell_append(GTK_MENU_SHELL(submenu), item);
     }
     GtkWidget* title = gtk_menu_item_new_with_label(std::string(kMenuTitle).c_str());

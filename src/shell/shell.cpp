@@ -35,12 +35,19 @@ struct Shell::State {
     Shell& shell;
     ShellHooks hooks;
     ShellAppHandle app_handle{shell};
+    GtkApplication* application = nullptr;
     WebKitWebContext* context = nullptr;
-    GMainLoop* loop = nullptr;
     std::map<std::string, OpenWindow, std::less<>> windows;
     RemoteContentFilter remote_filter;
     std::vector<std::string> waiting_for_filter;  // labels whose page loads once the filter is ready
+    bool main_window_created = false;
+    bool shut_down = false;
+    int exit_status = EXIT_SUCCESS;
 
+    void set_up();
+    Result<void> open_main_window();
+    void show_from_menu(std::string_view label);
+    void stop_with_failure(const std::string& message);
     Result<void> create_window(const WindowSpec& spec);
     void load_page(const std::string& label);
     void forget_window(const std::string& label);
@@ -75,7 +82,92 @@ void set_window_icon() {
     g_object_unref(icon);
 }
 
+Shell::State& state_of(gpointer data) { return *static_cast<Shell::State*>(data); }
+
+void on_help(GSimpleAction*, GVariant*, gpointer state) {
+    state_of(state).show_from_menu(kHelpWindow);
+}
+
+void on_homepage(GSimpleAction*, GVariant*, gpointer) { open_address(kHomepage); }
+
+void on_open_data(GSimpleAction*, GVariant*, gpointer) { open_data_folder(); }
+
+void on_about(GSimpleAction*, GVariant*, gpointer state) {
+    state_of(state).show_from_menu(kAboutWindow);
+}
+
+// The application's actions: the menu's entries (menu.hpp) activate them by name.
+constexpr GActionEntry kMenuActions[] = {
+    {.name = "help", .activate = on_help},
+    {.name = "homepage", .activate = on_homepage},
+    {.name = "open_data", .activate = on_open_data},
+    {.name = "about", .activate = on_about},
+};
+
+void on_startup(GApplication*, gpointer state) { state_of(state).set_up(); }
+
+void on_shutdown(GApplication*, gpointer state) { state_of(state).shut_down = true; }
+
+// The first start opens the main window; a later start of `vexamor` lands here in the running
+// instance and presents it (or opens it again when only Help or About was left open).
+void on_activate(GApplication*, gpointer state) {
+    Result<void> shown = state_of(state).open_main_window();
+    if (!shown) {
+        state_of(state).stop_with_failure("Cannot start the desktop shell: " + shown.message());
+    }
+}
+
 }  // namespace
+
+// Runs once, in the instance that owns the application id, before any window exists.
+void Shell::State::set_up() {
+    static const bool pages_registered = [] {
+        vexamor_ui_register_resource();
+        return true;
+    }();
+    (void)pages_registered;
+    // Nothing the pages do may outlive the process: no cache, no local storage on disk.
+    context = webkit_web_context_new_ephemeral();
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_asset_scheme(context);
+    set_window_icon();
+    g_action_map_add_action_entries(G_ACTION_MAP(application), kMenuActions,
+                                    G_N_ELEMENTS(kMenuActions), this);
+    set_menu_accelerators(application);
+    // No page loads before the filter that keeps remote content out is in place.
+    remote_filter.prepare([this] {
+        for (const std::string& label : std::exchange(waiting_for_filter, {})) {
+            load_page(label);
+        }
+    });
+}
+
+Result<void> Shell::State::open_main_window() {
+    Result<void> shown = shell.show_window(kMainWindow);
+    if (!shown || main_window_created) {
+        return shown;
+    }
+    main_window_created = true;
+    if (hooks.started) {
+        hooks.started(shell);
+    }
+    return {};
+}
+
+// From the menu, a window that cannot be built ends the application with the window's message.
+void Shell::State::show_from_menu(std::string_view label) {
+    Result<void> shown = shell.show_window(label);
+    if (!shown) {
+        stop_with_failure(std::string(find_window_spec(label)->failure_text) + ": " +
+                          shown.message());
+    }
+}
+
+void Shell::State::stop_with_failure(const std::string& message) {
+    g_printerr("%s\n", message.c_str());
+    exit_status = EXIT_FAILURE;
+    g_application_quit(G_APPLICATION(application));
+}
 
 Result<void> Shell::State::create_window(const WindowSpec& spec) {
     std::string label(spec.label);
@@ -86,6 +178,8 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
     if (window == nullptr) {
         return fail("the window '" + label + "' could not be created");
     }
+    // The application runs while at least one of its windows is open.
+    gtk_window_set_application(GTK_WINDOW(window), application);
     gtk_window_set_title(GTK_WINDOW(window), std::string(spec.title).c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
     gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable);
@@ -99,12 +193,7 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     if (spec.application_menu) {
-        GtkAccelGroup* accelerators = gtk_accel_group_new();
-        gtk_window_add_accel_group(GTK_WINDOW(window), accelerators);
-        GtkWidget* bar = build_menu_bar(
-            accelerators, [this](std::string_view id) { shell.activate_menu(id); });
-        g_object_unref(accelerators);
-        gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(column), build_menu_bar(), FALSE, FALSE, 0);
     }
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -145,15 +234,15 @@ void Shell::State::load_page(const std::string& label) {
     webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/" + std::string(spec->page)).c_str());
 }
 
-void Shell::State::forget_window(const std::string& label) {
-    windows.erase(label);
-    // The application runs while at least one of its windows is open.
-    if (windows.empty() && loop != nullptr) {
-        g_main_loop_quit(loop);
-    }
-}
+void Shell::State::forget_window(const std::string& label) { windows.erase(label); }
 
-Shell::Shell(ShellHooks hooks) : state_(new State{*this, std::move(hooks)}) {}
+Shell::Shell(ShellHooks hooks) : state_(new State{*this, std::move(hooks)}) {
+    state_->application =
+        gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_DEFAULT_FLAGS);
+    g_signal_connect(state_->application, "startup", G_CALLBACK(on_startup), state_.get());
+    g_signal_connect(state_->application, "activate", G_CALLBACK(on_activate), state_.get());
+    g_signal_connect(state_->application, "shutdown", G_CALLBACK(on_shutdown), state_.get());
+}
 
 Shell::~Shell() {
     // Windows still open (the test driver ends mid-session) go first: their transports refer to
@@ -165,49 +254,40 @@ Shell::~Shell() {
     for (GtkWindow* window : open) {
         gtk_widget_destroy(GTK_WIDGET(window));
     }
-    if (state_->loop != nullptr) {
-        g_main_loop_unref(state_->loop);
+    // An application started without run() is finished as run() would: GTK lets go of it and its
+    // id on the session bus is free for the next one.
+    GApplication* application = G_APPLICATION(state_->application);
+    if (g_application_get_is_registered(application) && !g_application_get_is_remote(application) &&
+        !state_->shut_down) {
+        g_signal_emit_by_name(application, "shutdown");
     }
+    g_signal_handlers_disconnect_by_data(state_->application, state_.get());
+    g_object_unref(state_->application);
     if (state_->context != nullptr) {
         g_object_unref(state_->context);
     }
 }
 
 Result<void> Shell::start() {
-    static const bool pages_registered = [] {
-        vexamor_ui_register_resource();
-        return true;
-    }();
-    (void)pages_registered;
-    // Nothing the pages do may outlive the process: no cache, no local storage on disk.
-    state_->context = webkit_web_context_new_ephemeral();
-    webkit_web_context_set_cache_model(state_->context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    register_asset_scheme(state_->context);
-    set_window_icon();
-    state_->loop = g_main_loop_new(nullptr, FALSE);
-    // No page loads before the filter that keeps remote content out is in place.
-    state_->remote_filter.prepare([state = state_.get()] {
-        for (const std::string& label : std::exchange(state->waiting_for_filter, {})) {
-            state->load_page(label);
-        }
-    });
-    Result<void> created = state_->create_window(*find_window_spec(kMainWindow));
-    if (!created) {
-        return created;
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(state_->application), nullptr, &error)) {
+        std::string message = error->message;
+        g_error_free(error);
+        return fail(message);
     }
-    if (state_->hooks.started) {
-        state_->hooks.started(*this);
+    if (g_application_get_is_remote(G_APPLICATION(state_->application))) {
+        return fail("another instance of the application is running");
     }
-    return {};
+    return state_->open_main_window();
 }
 
-void Shell::run() {
-    if (!state_->windows.empty()) {
-        g_main_loop_run(state_->loop);
-    }
+int Shell::run() {
+    // The application takes no command-line arguments and reads none.
+    int status = g_application_run(G_APPLICATION(state_->application), 0, nullptr);
+    return status != EXIT_SUCCESS ? status : state_->exit_status;
 }
 
-void Shell::quit() { g_main_loop_quit(state_->loop); }
+void Shell::quit() { g_application_quit(G_APPLICATION(state_->application)); }
 
 Result<void> Shell::show_window(std::string_view label) {
     const WindowSpec* spec = find_window_spec(label);
@@ -222,24 +302,14 @@ Result<void> Shell::show_window(std::string_view label) {
 }
 
 void Shell::activate_menu(std::string_view menu_id) {
-    auto show_or_die = [this](std::string_view label) {
-        Result<void> shown = show_window(label);
-        if (!shown) {
-            g_printerr("%s: %s\n", std::string(find_window_spec(label)->failure_text).c_str(),
-                       shown.message().c_str());
-            std::exit(EXIT_FAILURE);
-        }
-    };
-    if (menu_id == "help") {
-        show_or_die(kHelpWindow);
-    } else if (menu_id == "about") {
-        show_or_die(kAboutWindow);
-    } else if (menu_id == "homepage") {
-        open_address(kHomepage);
-    } else if (menu_id == "open_data") {
-        open_data_folder();
+    if (!is_menu_entry(menu_id)) {
+        return;
     }
+    g_action_group_activate_action(G_ACTION_GROUP(state_->application),
+                                   std::string(menu_id).c_str(), nullptr);
 }
+
+GtkApplication* Shell::application() const { return state_->application; }
 
 std::vector<WindowInfo> Shell::windows() const {
     std::vector<WindowInfo> list;
@@ -268,7 +338,6 @@ WebKitWebView* Shell::web_view(std::string_view label) const {
 }
 
 int run_application(ShellHooks hooks) {
-    // The application takes no command-line arguments and reads none.
     if (!gtk_init_check(nullptr, nullptr)) {
         g_printerr("Cannot start the desktop shell: the display cannot be opened\n");
         return EXIT_FAILURE;
@@ -276,13 +345,7 @@ int run_application(ShellHooks hooks) {
     g_set_prgname("vexamor");
     g_set_application_name(std::string(kProductName).c_str());
     Shell shell(std::move(hooks));
-    Result<void> started = shell.start();
-    if (!started) {
-        g_printerr("Cannot start the desktop shell: %s\n", started.message().c_str());
-        return EXIT_FAILURE;
-    }
-    shell.run();
-    return EXIT_SUCCESS;
+    return shell.run();
 }
 
 }  // namespace vexamor::shell

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the .deb with CPack into a scratch folder and checks it the way a Debian user would:
-# its runtime dependencies, its file list, and lintian without errors.
+# its runtime dependencies, its file list, its version, and lintian without errors.
+# Usage: check_deb_package.sh BUILD_DIR DEBIAN_VERSION
 set -euo pipefail
 build_dir=$1
+debian_version=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -24,7 +26,7 @@ for library in libgtk-3-0 libwebkit2gtk-4.1-0 libglib2.0-0 libc6 libstdc++6; do
     fi
 done
 [ "$(dpkg-deb -f "$deb" Package)" = vexamor ] || { echo "wrong package name"; fail=1; }
-[ "$(dpkg-deb -f "$deb" Version)" = 1.0.0-1 ] || { echo "wrong version"; fail=1; }
+[ "$(dpkg-deb -f "$deb" Version)" = "$debian_version" ] || { echo "wrong version"; fail=1; }
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/vexamor ./usr/bin/vexamor-cli \

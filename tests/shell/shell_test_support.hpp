@@ -16,9 +16,11 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include "desktop_actions.hpp"
+#include "menu.hpp"
 #include "shell_app_handle.hpp"
 #include "transport.hpp"
 #include "vexamor/shell/shell.hpp"
@@ -69,7 +71,8 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::remove(opened_record());
-        ASSERT_TRUE(shell.start());
+        Result<void> started = shell.start();
+        ASSERT_TRUE(started) << started.message();
     }
     void TearDown() override {
         for (const std::string& label : labels(shell)) {

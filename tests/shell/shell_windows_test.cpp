@@ -156,6 +156,87 @@ TEST_F(ShellTest, UnknownMenuIdDoesNothing) {
     EXPECT_EQ(read_text(opened_record()), "");
 }
 
+// The menu item named `id` in the window's menu bar (items carry their entry's id as widget name).
+GtkWidget* find_menu_item(GtkWidget* widget, const char* id) {
+    if (GTK_IS_MENU_ITEM(widget)) {
+        if (g_strcmp0(gtk_widget_get_name(widget), id) == 0) {
+            return widget;
+        }
+        GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget));
+        return submenu != nullptr ? find_menu_item(submenu, id) : nullptr;
+    }
+    if (!GTK_IS_CONTAINER(widget)) {
+        return nullptr;
+    }
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child != nullptr && found == nullptr; child = child->next) {
+        found = find_menu_item(GTK_WIDGET(child->data), id);
+    }
+    g_list_free(children);
+    return found;
+}
+
+TEST_F(ShellTest, EveryMenuEntryIsAnApplicationActionAndHelpIsOnF1ThroughTheApplication) {
+    GtkApplication* application = shell.application();
+    for (const MenuEntry& entry : kMenuEntries) {
+        if (!entry.id.empty()) {
+            EXPECT_TRUE(g_action_group_has_action(G_ACTION_GROUP(application),
+                                                  std::string(entry.id).c_str()))
+                << entry.id;
+        }
+    }
+    gchar** help = gtk_application_get_accels_for_action(application, "app.help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(g_strv_length(help), 1u);
+    EXPECT_STREQ(help[0], "F1");
+    g_strfreev(help);
+
+    GtkWidget* item = find_menu_item(GTK_WIDGET(shell.window("main")), "help");
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(gtk_actionable_get_action_name(GTK_ACTIONABLE(item)), "app.help");
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), &key, &modifiers);
+    EXPECT_EQ(key, static_cast<guint>(GDK_KEY_F1)) << "the menu shows the accelerator";
+}
+
+// The test runs on a private session bus, where this shell owns the application id; the second
+// start is the real `vexamor`.
+TEST_F(ShellTest, StartingTheApplicationAgainPresentsTheRunningMainWindowAndExits) {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(shell.application()));
+    if (bus == nullptr) {
+        GTEST_SKIP() << "no session bus: run the test under dbus-run-session";
+    }
+    GtkWidget* main_window = GTK_WIDGET(shell.window("main"));
+    gtk_widget_hide(main_window);
+    ASSERT_FALSE(gtk_widget_get_visible(main_window));
+
+    struct Second {
+        bool exited = false;
+        int status = -1;
+    } second;
+    const gchar* argv[] = {VEXAMOR_APPLICATION_BINARY, nullptr};
+    GPid pid = 0;
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
+                              G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr));
+    g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
+        auto* outcome = static_cast<Second*>(data);
+        outcome->status = status;
+        outcome->exited = true;
+        g_spawn_close_pid(child);
+    }, &second);
+
+    if (!spin_until([&] { return second.exited; }, 60000)) {
+        kill(pid, SIGTERM);  // it opened a window of its own instead of handing over
+        spin_until([&] { return second.exited; });
+        FAIL() << "the second start kept running";
+    }
+    EXPECT_TRUE(g_spawn_check_wait_status(second.status, nullptr));
+    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_visible(main_window) != FALSE; }));
+    EXPECT_EQ(labels(shell), std::vector<std::string>{"main"});
+}
+
 TEST_F(ShellTest, LinksLeaveForTheDesktopOnlyWithinTheOpenScopeAndTheWindowStaysOnItsPage) {
     ASSERT_TRUE(page_loaded("main"));
     auto click = [](const char* href, const char* target) {

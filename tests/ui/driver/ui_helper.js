@@ -75,7 +75,9 @@
         eval(label, js) { return outside('eval', { label: label, js: String(js) }); },
         snapshot(label, path) { return outside('snapshot', { label: label, path: path }); },
         screenshot(path) { return outside('screenshot', { path: path }); },
-        closeWindow(label) { return outside('closeWindow', { label: label }); }
+        closeWindow(label) { return outside('closeWindow', { label: label }); },
+        // What the build says the application is (configured from project() at build time).
+        build: Object.freeze({ name: '@VEXAMOR_PRODUCT_NAME@', version: '@PROJECT_VERSION@' })
     };
 
     Object.defineProperty(window, '__vexamorUi', { value: Object.freeze(ui) });

@@ -1,6 +1,6 @@
 // The About window: version and name from the shell, the logo, the page's own security policy;
 // Close closes it (the shell refuses, the page closes itself) and leaves the main window. Without
-// the shell's interface the page still shows "Version 1.0.0" and closes itself.
+// the shell's interface the page still shows the build's version and closes itself.
 await ui.menu('about');
 await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'about'), 10000);
 await ui.waitFor(() => ui.eval('about', "return document.getElementById('ver').textContent !== 'Version …';"), 10000);
@@ -25,7 +25,7 @@ const page = await ui.eval('about', `
   };`);
 expect('about page', page, {
   title: 'About — Vexamor',
-  version: 'Version 1.0.0',
+  version: 'Version ' + ui.build.version,
   name: 'Vexamor',
   logo: ['./orvak_logo.png', 'App icon', 2953, 1156, true],
   policy: "default-src 'self'; img-src 'self' data:; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'",
@@ -47,7 +47,7 @@ const fallback = await ui.eval('about', `
   document.getElementById('btn-close').click();
   await ui.sleep(100);
   return { version: document.getElementById('ver').textContent, closed: document.body.dataset.closedByPage === 'yes' };`);
-expect('without the shell', fallback, { version: 'Version 1.0.0', closed: true });
+expect('without the shell', fallback, { version: 'Version ' + ui.build.version, closed: true });
 
 // Close, on a fresh About window: the shell refuses, the page closes itself, main stays.
 await ui.closeWindow('about');

@@ -1,5 +1,6 @@
 // The page's call operation: member order survives both ways, unknown commands are refused by
-// name, the built-ins answer, and calls are answered in the order they were made.
+// name, the built-ins answer (with the build's name and version), and calls are answered in the
+// order they were made.
 const state = { z: 1, a: 2, m: { y: 1, b: 2 } };
 const saved = await vexamor.invoke('save_settings', { state });
 const loaded = await vexamor.invoke('load_settings', {});
@@ -30,7 +31,8 @@ return {
     saved,
     loaded: JSON.stringify(loaded),
     refusals,
-    appInfo: JSON.stringify(await vexamor.appInfo()),
+    appInfo: JSON.stringify(await vexamor.appInfo())
+        .replace(JSON.stringify(ui.build.version), '"<build version>"'),
     close,
     burst,
     last

@@ -10,12 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vexamor/identity.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::settings {
 
 // Names the application's folder inside the user's configuration folder.
-inline constexpr std::string_view application_identifier = "com.vexamor.app";
+inline constexpr std::string_view application_identifier = identity::kApplicationId;
 
 // The user's configuration folder by the XDG rule: XDG_CONFIG_HOME when it is absolute, else
 // HOME/.config (HOME from the user database when unset or empty). Without the application folder.

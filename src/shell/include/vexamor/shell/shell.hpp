@@ -1,7 +1,9 @@
 #pragma once
-// The desktop shell: GTK 3 windows with the application menu, one WebKitGTK view per window showing
-// an embedded page, the page <-> native transport and the event loop.
-// One Shell per process; every member runs on the user-interface thread.
+// The desktop shell: a GtkApplication with GTK 3 windows and the application menu, one WebKitGTK
+// view per window showing an embedded page, the page <-> native transport and the event loop.
+// The application is single-instance on the session bus: a second start hands over to the running
+// one, which presents its main window (without a session bus every start runs on its own).
+// One Shell at a time; every member runs on the user-interface thread.
 
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "vexamor/result.hpp"
 
+typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -32,7 +35,7 @@ class Shell;
 struct ShellHooks {
     // Runs for every new web view before its page starts loading.
     std::function<void(Shell&, const std::string& label, WebKitWebView*)> view_created;
-    // Runs once the main window exists, before the event loop starts.
+    // Runs once, when the main window has first been created (before the event loop starts).
     std::function<void(Shell&)> started;
 };
 
@@ -43,10 +46,13 @@ public:
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
-    // Builds the menu, registers the dispatcher and opens the main window.
+    // Registers the application and opens the main window, for callers that iterate the main
+    // context themselves. Fails when another instance already runs on the session bus.
     Result<void> start();
-    // Runs the event loop until the last window is closed or quit() is called.
-    void run();
+    // Runs the application: registers it, opens or presents the main window and runs the event
+    // loop until the last window is closed or quit() is called. When another instance is running,
+    // that instance presents its main window and this call returns at once. Returns the exit status.
+    int run();
     void quit();
 
     // The menu handler: the action depends only on the entry's id; unknown ids do nothing.
@@ -54,6 +60,7 @@ public:
     // Shows a window of the window table: focuses it when open, creates and centres it otherwise.
     Result<void> show_window(std::string_view label);
 
+    GtkApplication* application() const;
     std::vector<WindowInfo> windows() const;
     GtkWindow* window(std::string_view label) const;
     WebKitWebView* web_view(std::string_view label) const;
@@ -64,8 +71,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Start-up shared by `vexamor` and the UI test driver: initialises GTK, starts the shell and runs
-// its event loop. Returns the process exit status.
+// Start-up shared by `vexamor` and the UI test driver: initialises GTK and runs the shell.
+// Returns the process exit status.
 int run_application(ShellHooks hooks = {});
 
 }  // namespace vexamor::shell
