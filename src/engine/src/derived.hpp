@@ -19,7 +19,11 @@ struct LoecNoec {
     std::optional<EffectTest> test;  // how they were decided, when a control was given
 };
 
-// Fixed-threshold rule on raw mortalities against the lowest concentration; exact.
+// With a control: each concentration tested against it (one-sided, alpha 0.05), by the step-down
+// Cochran–Armitage trend test when mortality never falls with concentration, else by Fisher's
+// exact test with Holm's adjustment; replicates at one concentration pooled; p-values as
+// effect_tests.hpp guarantees. Without: the fixed-threshold rule on raw mortalities against the
+// lowest concentration; exact.
 LoecNoec calculate_loec_noec(const ExperimentData& data);
 
 // MATC, point of departure and PNECs around the given values; exact to double rounding.
