@@ -60,8 +60,8 @@ BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double 
 BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
                                         const RegressionMethod& method, const LineFit& fit);
 
-// The Spearman–Kärber method's own derived values: EC10, EC90 and the benchmark concentrations
-// are fixed multiples of the LC50; the rest as assemble_additional_values. Exact.
+// The derived values of the Spearman–Kärber methods, which fit no curve: EC10, EC90 and the
+// benchmark concentrations are not estimable (NaN); the rest as assemble_additional_values.
 AdditionalValues calculate_additional_values_spearman_karber(const ExperimentData& data,
                                                              double lc50);
 

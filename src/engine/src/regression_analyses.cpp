@@ -43,6 +43,7 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
     if (auto valid = validate_groups(data); !valid) return valid.failure();
     auto control = summarise_control(data);
     if (!control) return control.failure();
+    const double natural_mortality = *control ? (*control)->mortality : 0.0;
     const RegressionMethod& method = regression_method(Model);
     const std::size_t count = data.concentrations.size();
     if (count < 2) return fail(std::string(messages::too_few_points));
@@ -54,7 +55,8 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
     for (std::size_t i = 0; i < count; ++i) {
         const double concentration = data.concentrations[i];
         x[i] = std::log(concentration);
-        y[i] = transformed_mortality(method, data.dead_organisms[i], data.total_organisms[i]);
+        y[i] = transformed_mortality(method, data.dead_organisms[i], data.total_organisms[i],
+                                     natural_mortality);
         result.points[i] = {concentration, y[i]};
     }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control.hpp"
 #include "messages.hpp"
 
 namespace vexamor::engine {
@@ -26,16 +27,21 @@ double raw_mortality(std::uint64_t dead, std::uint64_t total) {
     return static_cast<double>(dead) / static_cast<double>(total);
 }
 
-double corrected_mortality(std::uint64_t dead, std::uint64_t total, MortalityScale scale) {
+double corrected_mortality(std::uint64_t dead, std::uint64_t total, MortalityScale scale,
+                           double control_mortality) {
     const double unit = scale == MortalityScale::percent ? 100.0 : 1.0;
     const double n = static_cast<double>(total);
+    double proportion = static_cast<double>(dead) / n;
+    // Without natural mortality the proportion is left exactly as divided.
+    if (control_mortality > 0.0)
+        proportion = abbott_corrected(proportion, control_mortality);
     double corrected = 0.0;
-    if (dead == 0) {
+    if (proportion <= 0.0) {
         corrected = unit / (2.0 * n);
-    } else if (dead == total) {
+    } else if (proportion >= 1.0) {
         corrected = (1.0 - 1.0 / (2.0 * n)) * unit;
     } else {
-        corrected = static_cast<double>(dead) / n * unit;
+        corrected = proportion * unit;
     }
     return corrected / unit;
 }
