@@ -6,13 +6,9 @@
 #include <span>
 #include <vector>
 
-namespace vexamor::engine {
+#include "validation.hpp"
 
-// Dead of total in one group.
-struct GroupCount {
-    std::uint64_t dead = 0;
-    std::uint64_t total = 0;
-};
+namespace vexamor::engine {
 
 // P(X >= treated.dead) for X hypergeometric with the margins of the 2 x 2 table of a treated
 // group against the control. Relative error below 1e-11 while the hypergeometric variance is

@@ -16,37 +16,13 @@ namespace {
 
 constexpr double alpha = 0.05;
 
-struct Level {
-    double concentration = 0.0;
-    GroupCount count;
-};
-
-// The groups by concentration, lowest first; groups at one concentration (replicates) pooled.
-std::vector<Level> pooled_levels(const ExperimentData& data) {
-    std::vector<Level> levels;
-    for (std::size_t i = 0; i < data.concentrations.size(); ++i)
-        levels.push_back({data.concentrations[i], {data.dead_organisms[i], data.total_organisms[i]}});
-    std::stable_sort(levels.begin(), levels.end(),
-                     [](const Level& a, const Level& b) { return a.concentration < b.concentration; });
-    std::vector<Level> pooled;
-    for (const Level& level : levels) {
-        if (!pooled.empty() && pooled.back().concentration == level.concentration) {
-            pooled.back().count.dead += level.count.dead;
-            pooled.back().count.total += level.count.total;
-        } else {
-            pooled.push_back(level);
-        }
-    }
-    return pooled;
-}
-
 double proportion(GroupCount count) {
     return static_cast<double>(count.dead) / static_cast<double>(count.total);
 }
 
-bool mortality_never_falls(GroupCount control, const std::vector<Level>& levels) {
+bool mortality_never_falls(GroupCount control, const std::vector<ConcentrationLevel>& levels) {
     double previous = proportion(control);
-    for (const Level& level : levels) {
+    for (const ConcentrationLevel& level : levels) {
         const double current = proportion(level.count);
         if (current < previous) return false;
         previous = current;
@@ -56,7 +32,7 @@ bool mortality_never_falls(GroupCount control, const std::vector<Level>& levels)
 
 // LOEC: the lowest concentration found to differ; NOEC: the one just below it, or the highest
 // concentration when none differs.
-LoecNoec decide(const std::vector<Level>& levels, EffectTest test) {
+LoecNoec decide(const std::vector<ConcentrationLevel>& levels, EffectTest test) {
     LoecNoec result;
     const auto& comparisons = test.comparisons;
     const auto first = std::find_if(comparisons.begin(), comparisons.end(),
@@ -71,11 +47,11 @@ LoecNoec decide(const std::vector<Level>& levels, EffectTest test) {
 // Step-down trend test: the control with every group up to a concentration, scores 0, 1, 2, ...;
 // from the top down, a significant set marks its highest group, the first set that is not
 // significant ends the descent and nothing below it is significant.
-EffectTest step_down_trend(GroupCount control, const std::vector<Level>& levels) {
+EffectTest step_down_trend(GroupCount control, const std::vector<ConcentrationLevel>& levels) {
     EffectTest test{"cochran_armitage_step_down", {}};
     test.comparisons.resize(levels.size());
     std::vector<GroupCount> set{control};
-    for (const Level& level : levels) set.push_back(level.count);
+    for (const ConcentrationLevel& level : levels) set.push_back(level.count);
     bool descending = true;
     for (std::size_t j = levels.size(); j-- > 0;) {
         const TrendTest trend = cochran_armitage_trend(std::span(set).first(j + 2));
@@ -89,10 +65,10 @@ EffectTest step_down_trend(GroupCount control, const std::vector<Level>& levels)
 
 // Each group against the control by Fisher's exact test, Holm-adjusted over the groups. The
 // statistic is the group's dead count, the number the test conditions on.
-EffectTest fisher_holm(GroupCount control, const std::vector<Level>& levels) {
+EffectTest fisher_holm(GroupCount control, const std::vector<ConcentrationLevel>& levels) {
     EffectTest test{"fisher_holm", {}};
     std::vector<double> p_values;
-    for (const Level& level : levels) p_values.push_back(fisher_exact_greater(level.count, control));
+    for (const ConcentrationLevel& level : levels) p_values.push_back(fisher_exact_greater(level.count, control));
     const auto adjusted = holm_adjusted(p_values);
     for (std::size_t i = 0; i < levels.size(); ++i)
         test.comparisons.push_back({levels[i].concentration,
@@ -136,7 +112,7 @@ LoecNoec calculate_loec_noec(const ExperimentData& data) {
         data.control && data.control->total > 0 && data.control->dead <= data.control->total;
     if (!usable_control) return threshold_rule(data);
     const GroupCount control{data.control->dead, data.control->total};
-    const auto levels = pooled_levels(data);
+    const auto levels = pooled_by_concentration(data);
     if (mortality_never_falls(control, levels)) return decide(levels, step_down_trend(control, levels));
     return decide(levels, fisher_holm(control, levels));
 }

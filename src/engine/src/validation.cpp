@@ -1,5 +1,6 @@
 #include "validation.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "control.hpp"
@@ -21,6 +22,26 @@ Result<void> validate_groups(const ExperimentData& data) {
         if (data.total_organisms[i] == 0) return fail(std::string(messages::total_is_zero));
     }
     return {};
+}
+
+std::vector<ConcentrationLevel> pooled_by_concentration(const ExperimentData& data) {
+    std::vector<ConcentrationLevel> levels;
+    levels.reserve(data.concentrations.size());
+    for (std::size_t i = 0; i < data.concentrations.size(); ++i)
+        levels.push_back({data.concentrations[i], {data.dead_organisms[i], data.total_organisms[i]}});
+    std::stable_sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) {
+        return a.concentration < b.concentration;
+    });
+    std::vector<ConcentrationLevel> pooled;
+    for (const auto& level : levels) {
+        if (!pooled.empty() && pooled.back().concentration == level.concentration) {
+            pooled.back().count.dead += level.count.dead;
+            pooled.back().count.total += level.count.total;
+        } else {
+            pooled.push_back(level);
+        }
+    }
+    return pooled;
 }
 
 double raw_mortality(std::uint64_t dead, std::uint64_t total) {

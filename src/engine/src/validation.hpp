@@ -2,6 +2,7 @@
 // Input checks shared by every analysis, and the corrected mortality every method starts from.
 
 #include <cstdint>
+#include <vector>
 
 #include "vexamor/engine/records.hpp"
 #include "vexamor/result.hpp"
@@ -21,6 +22,21 @@ enum class MortalityScale { percent, proportion };
 // result divided by 100. Requires 0 < total, dead <= total and 0 <= c < 1.
 double corrected_mortality(std::uint64_t dead, std::uint64_t total, MortalityScale scale,
                            double control_mortality = 0.0);
+
+// Dead of total in one group.
+struct GroupCount {
+    std::uint64_t dead = 0;
+    std::uint64_t total = 0;
+};
+
+struct ConcentrationLevel {
+    double concentration = 0.0;
+    GroupCount count;
+};
+
+// The groups by concentration, lowest first, groups at one concentration (replicates) pooled.
+// Requires validated data.
+std::vector<ConcentrationLevel> pooled_by_concentration(const ExperimentData& data);
 
 // dead / total, uncorrected.
 double raw_mortality(std::uint64_t dead, std::uint64_t total);
