@@ -211,7 +211,8 @@ TEST_P(EveryRegressionMethod, AFlatResponseHasNoSlopeAndNoFittedValues) {
     // over residue pass for a benchmark limit.
     for (const std::uint64_t dead : {0u, 1u, 5u, 10u}) {
         SCOPED_TRACE(dead);
-        const auto flat = GetParam().run({{1, 2, 4, 8}, {10, 10, 10, 10}, {dead, dead, dead, dead}});
+        const auto flat =
+            GetParam().run({{1, 2, 4, 8}, {10, 10, 10, 10}, {dead, dead, dead, dead}});
         ASSERT_TRUE(flat.ok()) << flat.message();
         const auto& values = flat->additional;
         const auto& b = values.benchmark_doses;
@@ -225,6 +226,17 @@ TEST_P(EveryRegressionMethod, AFlatResponseHasNoSlopeAndNoFittedValues) {
         EXPECT_EQ(values.noec, 8.0);
         EXPECT_EQ(values.risk_assessment.pod, 8.0);
     }
+    // Unequal totals: 1/(2n) differs between the groups, but the response is as flat.
+    const auto uneven = GetParam().run({{1, 2, 4}, {10, 20, 40}, {0, 0, 0}});
+    ASSERT_TRUE(uneven.ok());
+    EXPECT_TRUE(std::isnan(uneven->slope));
+    EXPECT_TRUE(std::isnan(uneven->additional.benchmark_doses.bmcl10));
+    // With a control, every group at or below its mortality is no response either.
+    ExperimentData below{{1, 2, 4}, {10, 20, 10}, {1, 1, 0}};
+    below.control = ControlGroup{10, 1};
+    const auto corrected = GetParam().run(below);
+    ASSERT_TRUE(corrected.ok());
+    EXPECT_TRUE(std::isnan(corrected->lc50));
 }
 
 struct NaturalMortalityCase {
