@@ -1,6 +1,7 @@
 #include "validation.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "control.hpp"
@@ -24,6 +25,17 @@ Result<void> validate_groups(const ExperimentData& data) {
     return {};
 }
 
+namespace {
+
+// Counts beyond 2^64 cannot be pooled; the largest count keeps dead <= total.
+std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::numeric_limits<std::uint64_t>::max();
+    return sum;
+}
+
+}  // namespace
+
 std::vector<ConcentrationLevel> pooled_by_concentration(const ExperimentData& data) {
     std::vector<ConcentrationLevel> levels;
     levels.reserve(data.concentrations.size());
@@ -35,8 +47,8 @@ std::vector<ConcentrationLevel> pooled_by_concentration(const ExperimentData& da
     std::vector<ConcentrationLevel> pooled;
     for (const auto& level : levels) {
         if (!pooled.empty() && pooled.back().concentration == level.concentration) {
-            pooled.back().count.dead += level.count.dead;
-            pooled.back().count.total += level.count.total;
+            pooled.back().count.dead = saturating_sum(pooled.back().count.dead, level.count.dead);
+            pooled.back().count.total = saturating_sum(pooled.back().count.total, level.count.total);
         } else {
             pooled.push_back(level);
         }
