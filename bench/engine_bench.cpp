@@ -1,4 +1,5 @@
-// The four analyses on a five-group and a twelve-group test, and the benchmark bootstrap alone.
+// The analyses on a five-group and a twelve-group test, the trimmed Spearman–Kärber and the
+// NOEC/LOEC tests on Finney's rotenone data, and the benchmark bootstrap alone.
 // Goal: one probit analysis with its 1000-replicate bootstrap within 50 µs (median).
 
 #include <ostream>
@@ -57,6 +58,33 @@ void SpearmanKarber(benchmark::State& s, const ExperimentData& data) {
 void SpearmanKarber5(benchmark::State& s) { SpearmanKarber(s, five_groups()); }
 void SpearmanKarber12(benchmark::State& s) { SpearmanKarber(s, twelve_doubling_groups()); }
 
+// Finney's rotenone data: partial responses throughout, a 12 % trim.
+ExperimentData rotenone() {
+    return {{10.2, 7.7, 5.1, 3.8, 2.6}, {50, 49, 46, 48, 50}, {44, 42, 24, 16, 6}};
+}
+
+ExperimentData rotenone_with_control() {
+    ExperimentData data = rotenone();
+    data.control = ControlGroup{50, 2};
+    return data;
+}
+
+void TrimmedSpearmanKarber5(benchmark::State& s) {
+    run(s, rotenone(), [](const ExperimentData& d) { return calculate_trimmed_spearman_karber(d); });
+}
+void TrimmedSpearmanKarber5Control(benchmark::State& s) {
+    run(s, rotenone_with_control(),
+        [](const ExperimentData& d) { return calculate_trimmed_spearman_karber(d); });
+}
+
+// NOEC/LOEC by the step-down trend test (rising mortality) and by Fisher with Holm (a dip).
+void LoecNoecTrend5(benchmark::State& s) { run(s, rotenone_with_control(), calculate_loec_noec); }
+void LoecNoecFisher5(benchmark::State& s) {
+    ExperimentData data = rotenone_with_control();
+    data.dead_organisms[3] = 30;  // 3.8 above 5.1
+    run(s, data, calculate_loec_noec);
+}
+
 // The bootstrap and both benchmark levels, without the rest of the analysis.
 void BenchmarkDoses5(benchmark::State& state) {
     const std::vector<double> x{0.0, 0.6931471805599453, 1.3862943611198906, 2.0794415416798357,
@@ -80,4 +108,8 @@ BENCHMARK(Weibull5);
 BENCHMARK(Weibull12);
 BENCHMARK(SpearmanKarber5);
 BENCHMARK(SpearmanKarber12);
+BENCHMARK(TrimmedSpearmanKarber5);
+BENCHMARK(TrimmedSpearmanKarber5Control);
+BENCHMARK(LoecNoecTrend5);
+BENCHMARK(LoecNoecFisher5);
 BENCHMARK(BenchmarkDoses5);

@@ -142,6 +142,7 @@ TEST_F(Bridge, EachAnalysisAnswersItsRecordOrTheEnginesMessage) {
         {"calculate_logit", "logit_data"},
         {"calculate_weibull", "weibull_data"},
         {"calculate_spearman_karber", "upper"},
+        {"calculate_trimmed_spearman_karber", "trim"},
     };
     for (const auto& [command, key] : commands) {
         SCOPED_TRACE(command);
@@ -152,6 +153,62 @@ TEST_F(Bridge, EachAnalysisAnswersItsRecordOrTheEnginesMessage) {
         EXPECT_EQ(failure(command, R"({"data":[[1,2,3],[10,0,10],[1,0,2]]})"),
                   "Ukupan broj organizama ne može biti nula.");
     }
+}
+
+TEST_F(Bridge, ControlAndTrimArgumentsAreCheckedAndNamed) {
+    const std::string data = R"("data":[[1,2,4,8,16],[20,20,20,20,20],[3,5,10,16,20]])";
+    struct Case {
+        const char* command;
+        std::string extra;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"calculate_lc50", R"("control":{"total":20})",
+         "calculate_lc50: argument 'control': nedostaje ključ 'dead'"},
+        {"calculate_spearman_karber", R"("control":{"total":10,"dead":11})",
+         "calculate_spearman_karber: argument 'control': broj uginulih veći je od ukupnog broja "
+         "organizama"},
+        {"calculate_trimmed_spearman_karber", R"("control_limit":1)",
+         "calculate_trimmed_spearman_karber: argument 'control_limit': očekuje se broj od 0 do 1 "
+         "(bez 1), primljeno: 1.0"},
+        {"calculate_trimmed_spearman_karber", R"("trim":0.5)",
+         "calculate_trimmed_spearman_karber: argument 'trim': očekuje se broj od 0 do 0.5 (bez "
+         "0.5), primljeno: 0.5"},
+        {"calculate_trimmed_spearman_karber", R"("trim":"0.1")",
+         "calculate_trimmed_spearman_karber: argument 'trim': očekuje se broj ili null, primljeno: tekst"},
+        {"calculate_trimmed_spearman_karber", R"("trim":-0.0001)",
+         "calculate_trimmed_spearman_karber: argument 'trim': očekuje se broj od 0 do 0.5 (bez "
+         "0.5), primljeno: -0.0001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        EXPECT_EQ(failure(c.command, "{" + data + "," + c.extra + "}"), c.message);
+    }
+}
+
+TEST_F(Bridge, WithAControlTheAnswerCarriesItAndTheTestThatDecidedNoec) {
+    const std::string args =
+        R"({"data":[[1,2,4,8,16],[20,20,20,20,20],[3,5,10,16,20]],"control":{"total":20,"dead":2},"trim":null})";
+    for (const char* command : {"calculate_lc50", "calculate_spearman_karber",
+                                "calculate_trimmed_spearman_karber"}) {
+        SCOPED_TRACE(command);
+        Answer answer = call(command, args);
+        ASSERT_TRUE(answer) << answer.message();
+        const Json& result = answer.value();
+        EXPECT_EQ(result.at("control").dump(),
+                  R"({"total":20,"dead":2,"mortality":0.1,"limit":0.1,"valid":true})");
+        const Json& values = result.at("additional_values");
+        EXPECT_EQ(values.at("noec"), 2.0);
+        EXPECT_EQ(values.at("loec"), 4.0);
+        EXPECT_EQ(values.at("noec_loec_test").at("test"), "cochran_armitage_step_down");
+        EXPECT_EQ(values.at("noec_loec_test").at("comparisons").size(), 5u);
+    }
+    Answer trimmed = call("calculate_trimmed_spearman_karber",
+                          R"({"data":[[10.2,7.7,5.1,3.8,2.6],[50,49,46,48,50],[44,42,24,16,6]],"trim":0.2})");
+    ASSERT_TRUE(trimmed) << trimmed.message();
+    EXPECT_EQ(trimmed.value().at("trim"), 0.2);
+    EXPECT_TRUE(trimmed.value().at("additional_values").at("ec10").is_null());
+    EXPECT_TRUE(trimmed.value().at("control").is_null());
 }
 
 TEST_F(Bridge, NonFiniteResultsReachThePageAsNull) {

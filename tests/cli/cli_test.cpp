@@ -144,6 +144,7 @@ TEST_F(Cli, UsageOnHelpAndOnMisuse) {
         const Outcome help = run(arguments);
         EXPECT_EQ(help.status, 0);
         EXPECT_NE(help.out.find("vexamor-cli call NAREDBA [ARGUMENTI_JSON]"), std::string::npos);
+        EXPECT_NE(help.out.find("calculate_trimmed_spearman_karber"), std::string::npos);
     }
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"frobnicate"}, std::vector<std::string>{"call"},

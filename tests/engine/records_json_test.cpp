@@ -114,5 +114,26 @@ TEST(RecordsJson, SpearmanKarberResultWritesPresentValuesAndNulls) {
     EXPECT_TRUE(additional["risk_assessment"].is_object());
 }
 
+TEST(RecordsJson, TrimmedSpearmanKarberAddsTheTrimAfterN) {
+    TrimmedSpearmanKarberResult result;
+    result.lc50 = 4.78;
+    result.lower = nan;
+    result.upper = nan;
+    result.n = 5;
+    result.trim = 0.12;
+    result.additional_values.noec_loec_test =
+        EffectTest{"fisher_holm", {{2.0, 3.0, 0.5, 1.0, false}, {4.0, 10.0, 0.0069, 0.0207, true}}};
+    const ordered_json json = result;
+    EXPECT_EQ(keys(json), (std::vector<std::string>{"lc50", "lower", "upper", "n", "trim",
+                                                    "additional_values", "control"}));
+    EXPECT_EQ(json["trim"], 0.12);
+    EXPECT_TRUE(json["upper"].is_null());
+    EXPECT_TRUE(json["control"].is_null());
+    EXPECT_EQ(json["additional_values"]["noec_loec_test"].dump(),
+              R"({"test":"fisher_holm","comparisons":[)"
+              R"({"concentration":2.0,"statistic":3.0,"p_value":0.5,"adjusted_p_value":1.0,"significant":false},)"
+              R"({"concentration":4.0,"statistic":10.0,"p_value":0.0069,"adjusted_p_value":0.0207,"significant":true}]})");
+}
+
 }  // namespace
 }  // namespace vexamor::engine

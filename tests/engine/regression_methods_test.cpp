@@ -203,10 +203,87 @@ TEST_P(EveryRegressionMethod, DegenerateFitsReturnNonFiniteValuesInsteadOfFailin
         EXPECT_EQ(same->line.size(), 101u);
     }
 
-    // One mortality for every group: a flat line that reaches no level.
-    const auto flat = GetParam().run({{1, 2, 4}, {10, 10, 10}, {5, 5, 5}});
-    ASSERT_TRUE(flat.ok()) << flat.message();
-    EXPECT_NEAR(flat->slope, 0.0, 1e-12);
+}
+
+TEST_P(EveryRegressionMethod, AFlatResponseHasNoSlopeAndNoFittedValues) {
+    // Every group with one mortality: the closed-form slope is rounding residue around 0. At
+    // 1 of 10 the bootstrap replicates sit exactly on the 10 % level, which once let residue
+    // over residue pass for a benchmark limit.
+    for (const std::uint64_t dead : {0u, 1u, 5u, 10u}) {
+        SCOPED_TRACE(dead);
+        const auto flat =
+            GetParam().run({{1, 2, 4, 8}, {10, 10, 10, 10}, {dead, dead, dead, dead}});
+        ASSERT_TRUE(flat.ok()) << flat.message();
+        const auto& values = flat->additional;
+        const auto& b = values.benchmark_doses;
+        for (const double v : {flat->slope, flat->intercept, flat->r_squared, flat->lc50,
+                               values.ec10, values.ec90, b.bmc10, b.bmcl10, b.bmcu10, b.bmc20,
+                               b.bmcl20, b.bmcu20, flat->line[50][1]}) {
+            EXPECT_TRUE(std::isnan(v)) << v;
+        }
+        // The observed effects do not need a line: no group differs, NOEC is the highest.
+        EXPECT_FALSE(values.loec.has_value());
+        EXPECT_EQ(values.noec, 8.0);
+        EXPECT_EQ(values.risk_assessment.pod, 8.0);
+    }
+    // Unequal totals: 1/(2n) differs between the groups, but the response is as flat.
+    const auto uneven = GetParam().run({{1, 2, 4}, {10, 20, 40}, {0, 0, 0}});
+    ASSERT_TRUE(uneven.ok());
+    EXPECT_TRUE(std::isnan(uneven->slope));
+    EXPECT_TRUE(std::isnan(uneven->additional.benchmark_doses.bmcl10));
+    // With a control, every group at or below its mortality is no response either.
+    ExperimentData below{{1, 2, 4}, {10, 20, 10}, {1, 1, 0}};
+    below.control = ControlGroup{10, 1};
+    const auto corrected = GetParam().run(below);
+    ASSERT_TRUE(corrected.ok());
+    EXPECT_TRUE(std::isnan(corrected->lc50));
+}
+
+struct NaturalMortalityCase {
+    const Method* method;
+    double slope, intercept, r_squared, lc50;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const NaturalMortalityCase& c, std::ostream* out) { *out << c.method->name; }
+
+class NaturalMortality : public ::testing::TestWithParam<NaturalMortalityCase> {};
+
+// Control 2 of 20: every proportion corrected by Abbott's formula before the 0 %/100 %
+// substitution (R lm on the corrected transforms; relative 1e-9).
+TEST_P(NaturalMortality, AbbottsCorrectionPrecedesTheFit) {
+    const auto& c = GetParam();
+    const auto result = c.method->run(testing::with_control());
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_NEAR(result->slope, c.slope, 1e-9 * c.slope);
+    EXPECT_NEAR(result->intercept, c.intercept, 1e-9 * std::abs(c.intercept));
+    EXPECT_NEAR(result->r_squared, c.r_squared, 1e-9);
+    EXPECT_NEAR(result->lc50, c.lc50, 1e-9 * c.lc50);
+    // The test against the control decides LOEC and NOEC.
+    ASSERT_TRUE(result->additional.noec_loec_test.has_value());
+    EXPECT_EQ(result->additional.loec, 4.0);
+    EXPECT_EQ(result->additional.noec, 2.0);
+    EXPECT_NEAR(*result->additional.matc, std::sqrt(8.0), 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regression, NaturalMortality,
+    ::testing::Values(
+        NaturalMortalityCase{&methods[0], 1.275125557, 3.237165226, 0.9863649143, 3.984769099},
+        NaturalMortalityCase{&methods[1], 2.287501314, -3.121044211, 0.9802991078, 3.913335691},
+        NaturalMortalityCase{&methods[2], 1.650372908, -1.563445107, 0.9145797853, 3.220083337}),
+    [](const auto& test) { return std::string(test.param.method->name); });
+
+TEST_P(EveryRegressionMethod, AControlWithoutDeathsLeavesTheFitExactlyAsWithout) {
+    auto data = testing::twelve_groups();
+    const auto without = GetParam().run(data);
+    data.control = ControlGroup{20, 0};
+    const auto with = GetParam().run(data);
+    ASSERT_TRUE(without.ok() && with.ok());
+    EXPECT_EQ(with->values, without->values);
+    EXPECT_EQ(with->slope, without->slope);
+    EXPECT_EQ(with->intercept, without->intercept);
+    EXPECT_EQ(with->lc50, without->lc50);
 }
 
 TEST_P(EveryRegressionMethod, ExtremeButValidInputsDoNotFail) {

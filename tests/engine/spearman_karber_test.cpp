@@ -80,21 +80,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "S-K Debug: sum_p=2.8500, h=6.9078, log_LC50=-2.4177, LC50=0.0891\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(SpearmanKarber, DerivedValuesAreFixedMultiplesOfTheLc50) {
+TEST(SpearmanKarber, FitsNoCurveSoEcAndBenchmarkValuesAreNotEstimable) {
     std::ostringstream diagnostics;
     const auto result = calculate_spearman_karber(testing::worked_example(), diagnostics);
     ASSERT_TRUE(result.ok());
     const auto& values = result->additional_values;
     const auto& b = values.benchmark_doses;
-    const double base = 4.0 / 3.5;
-    EXPECT_NEAR(values.ec10, base, 1e-12);
-    EXPECT_NEAR(values.ec90, 14.0, 1e-12);
-    const double expected[] = {1.0, 0.8, 1.2, 2.0, 1.6, 2.4};
-    const double actual[] = {b.bmc10, b.bmcl10, b.bmcu10, b.bmc20, b.bmcl20, b.bmcu20};
-    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i] * base, 1e-12) << i;
+    for (const double v : {values.ec10, values.ec90, b.bmc10, b.bmcl10, b.bmcu10, b.bmc20,
+                           b.bmcl20, b.bmcu20})
+        EXPECT_TRUE(std::isnan(v)) << v;
+    // LOEC 2 and no NOEC: the point of departure falls back to LOEC / 3.
     EXPECT_EQ(values.loec, 2.0);
     EXPECT_FALSE(values.noec.has_value());
-    EXPECT_NEAR(values.risk_assessment.pod, 0.914286, 1e-6);
+    EXPECT_NEAR(values.risk_assessment.pod, 2.0 / 3.0, 1e-15);
+}
+
+TEST(SpearmanKarber, AbbottsCorrectionPrecedesTheSubstitution) {
+    // Control 2 of 20; 20 of 20 becomes 1 after the correction and then 1 - 1/40.
+    std::ostringstream diagnostics;
+    const auto result = calculate_spearman_karber(testing::with_control(), diagnostics);
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_NEAR(result->lc50, 4.229700629, 1e-9);
+    EXPECT_NEAR(result->lower, 3.296127145, 1e-9);
+    EXPECT_NEAR(result->upper, 5.427693359, 1e-9);
+    ASSERT_TRUE(result->control.has_value());
+    EXPECT_EQ(result->additional_values.noec, 2.0);
+    EXPECT_EQ(result->additional_values.noec_loec_test->test, "cochran_armitage_step_down");
 }
 
 struct Refusal {

@@ -63,6 +63,21 @@ Result<engine::SpearmanKarberResult> spearman_karber(const engine::ExperimentDat
     return engine::calculate_spearman_karber(data, std::cerr);
 }
 
+// The trimmed Spearman–Kärber method also reads an optional trim in [0, 0.5).
+Answer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
+    auto input = read_analysis_input(read);
+    if (!input) return input.failure();
+    const std::optional<double> trim = read.optional_number("trim");
+    if (!read.ok()) return read.failure();
+    if (trim && !(*trim >= 0.0 && *trim < 0.5))
+        return fail(std::string(read.command()) +
+                    ": argument 'trim': očekuje se broj od 0 do 0.5 (bez 0.5), primljeno: " +
+                    nlohmann::ordered_json(*trim).dump());
+    auto result = engine::calculate_trimmed_spearman_karber(*input, trim);
+    if (!result) return result.failure();
+    return Json(result.value());
+}
+
 Answer save_settings(ArgumentReader& read, AppHandle& app) {
     const Json state = read.any_json("state");
     if (!read.ok()) return read.failure();
@@ -117,11 +132,13 @@ void open_help_window(AppHandle& app, Reply reply) {
     }
 }
 
-constexpr std::array<Command, 11> commands{{
+// Sized by its rows, so adding a command is adding a row.
+constexpr Command commands[]{
     {"calculate_lc50", &analysis<&engine::calculate_lc50>},
     {"calculate_logit", &analysis<&engine::calculate_logit>},
     {"calculate_weibull", &analysis<&engine::calculate_weibull>},
     {"calculate_spearman_karber", &analysis<&spearman_karber>},
+    {"calculate_trimmed_spearman_karber", &trimmed_spearman_karber},
     {"save_settings", &save_settings},
     {"load_settings", &load_settings},
     {"check_log_exists", &check_log_exists},
@@ -129,7 +146,7 @@ constexpr std::array<Command, 11> commands{{
     {"read_log_header", &read_log_header},
     {"generate_pdf", &generate_pdf},
     {"open_help_window", nullptr, &open_help_window},
-}};
+};
 
 const Command* find_command(std::string_view name) {
     for (const Command& command : commands) {

@@ -14,7 +14,7 @@ namespace vexamor::engine {
 Result<std::optional<ControlSummary>> summarise_control(const ExperimentData& data);
 
 // max(0, (p - c) / (1 - c)): the proportion p of a treated group corrected for the control
-// mortality c (0 <= c < 1). Exact to double rounding.
+// mortality c (0 <= c < 1). Exact to double rounding; p itself when c is 0.
 double abbott_corrected(double p, double control_mortality);
 
 }  // namespace vexamor::engine

@@ -19,7 +19,11 @@ struct LoecNoec {
     std::optional<EffectTest> test;  // how they were decided, when a control was given
 };
 
-// Fixed-threshold rule on raw mortalities against the lowest concentration; exact.
+// With a control: each concentration tested against it (one-sided, alpha 0.05), by the step-down
+// Cochran–Armitage trend test when mortality never falls with concentration, else by Fisher's
+// exact test with Holm's adjustment; replicates at one concentration pooled; p-values as
+// effect_tests.hpp guarantees. Without: the fixed-threshold rule on raw mortalities against the
+// lowest concentration; exact.
 LoecNoec calculate_loec_noec(const ExperimentData& data);
 
 // MATC, point of departure and PNECs around the given values; exact to double rounding.
@@ -56,8 +60,8 @@ BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double 
 BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
                                         const RegressionMethod& method, const LineFit& fit);
 
-// The Spearman–Kärber method's own derived values: EC10, EC90 and the benchmark concentrations
-// are fixed multiples of the LC50; the rest as assemble_additional_values. Exact.
+// The derived values of the Spearman–Kärber methods, which fit no curve: EC10, EC90 and the
+// benchmark concentrations are not estimable (NaN); the rest as assemble_additional_values.
 AdditionalValues calculate_additional_values_spearman_karber(const ExperimentData& data,
                                                              double lc50);
 

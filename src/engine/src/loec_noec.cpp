@@ -1,15 +1,85 @@
+// LOEC and NOEC, by a test against the control when there is one and by the fixed-threshold
+// rule otherwise; and the values assembled around them (MATC, point of departure, PNECs).
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "derived.hpp"
+#include "effect_tests.hpp"
 #include "validation.hpp"
 
 namespace vexamor::engine {
+namespace {
 
-LoecNoec calculate_loec_noec(const ExperimentData& data) {
-    // The test has no separate control: the lowest concentration is the reference.
+constexpr double alpha = 0.05;
+
+double proportion(GroupCount count) {
+    return static_cast<double>(count.dead) / static_cast<double>(count.total);
+}
+
+bool mortality_never_falls(GroupCount control, const std::vector<ConcentrationLevel>& levels) {
+    double previous = proportion(control);
+    for (const ConcentrationLevel& level : levels) {
+        const double current = proportion(level.count);
+        if (current < previous) return false;
+        previous = current;
+    }
+    return true;
+}
+
+// LOEC: the lowest concentration found to differ; NOEC: the one just below it, or the highest
+// concentration when none differs.
+LoecNoec decide(const std::vector<ConcentrationLevel>& levels, EffectTest test) {
+    LoecNoec result;
+    const auto& comparisons = test.comparisons;
+    const auto first = std::find_if(comparisons.begin(), comparisons.end(),
+                                     [](const GroupComparison& c) { return c.significant; });
+    const auto index = static_cast<std::size_t>(first - comparisons.begin());
+    if (first != comparisons.end()) result.loec = levels[index].concentration;
+    if (index > 0) result.noec = levels[index - 1].concentration;
+    result.test = std::move(test);
+    return result;
+}
+
+// Step-down trend test: the control with every group up to a concentration, scores 0, 1, 2, ...;
+// from the top down, a significant set marks its highest group, the first set that is not
+// significant ends the descent and nothing below it is significant.
+EffectTest step_down_trend(GroupCount control, const std::vector<ConcentrationLevel>& levels) {
+    EffectTest test{"cochran_armitage_step_down", {}};
+    test.comparisons.resize(levels.size());
+    std::vector<GroupCount> set{control};
+    for (const ConcentrationLevel& level : levels) set.push_back(level.count);
+    bool descending = true;
+    for (std::size_t j = levels.size(); j-- > 0;) {
+        const TrendTest trend = cochran_armitage_trend(std::span(set).first(j + 2));
+        const bool significant = descending && trend.p_value < alpha;
+        descending = significant;
+        test.comparisons[j] = {levels[j].concentration, trend.statistic, trend.p_value,
+                               trend.p_value, significant};
+    }
+    return test;
+}
+
+// Each group against the control by Fisher's exact test, Holm-adjusted over the groups. The
+// statistic is the group's dead count, the number the test conditions on.
+EffectTest fisher_holm(GroupCount control, const std::vector<ConcentrationLevel>& levels) {
+    EffectTest test{"fisher_holm", {}};
+    std::vector<double> p_values;
+    for (const ConcentrationLevel& level : levels) p_values.push_back(fisher_exact_greater(level.count, control));
+    const auto adjusted = holm_adjusted(p_values);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        test.comparisons.push_back({levels[i].concentration,
+                                    static_cast<double>(levels[i].count.dead), p_values[i],
+                                    adjusted[i], adjusted[i] < alpha});
+    return test;
+}
+
+// Rule without a control: the lowest concentration is the reference, and a raw mortality more
+// than 0.1 above it is an effect.
+LoecNoec threshold_rule(const ExperimentData& data) {
     constexpr double effect_threshold = 0.1;
     const std::size_t count = data.concentrations.size();
     std::vector<std::size_t> order(count);
@@ -33,6 +103,18 @@ LoecNoec calculate_loec_noec(const ExperimentData& data) {
     }
     if (count >= 2) result.noec = data.concentrations[order[count - 1]];
     return result;
+}
+
+}  // namespace
+
+LoecNoec calculate_loec_noec(const ExperimentData& data) {
+    const bool usable_control =
+        data.control && data.control->total > 0 && data.control->dead <= data.control->total;
+    if (!usable_control) return threshold_rule(data);
+    const GroupCount control{data.control->dead, data.control->total};
+    const auto levels = pooled_by_concentration(data);
+    if (mortality_never_falls(control, levels)) return decide(levels, step_down_trend(control, levels));
+    return decide(levels, fisher_holm(control, levels));
 }
 
 AdditionalValues assemble_additional_values(double ec10, double ec90, const LoecNoec& effects,

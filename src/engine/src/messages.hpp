@@ -30,4 +30,13 @@ inline constexpr std::string_view control_limit_out_of_range =
 inline constexpr std::string_view control_mortality_too_high =
     "Smrtnost u kontroli je 50 % ili veća; test nije moguće analizirati.";
 
+inline constexpr std::string_view trim_out_of_range =
+    "Obrezivanje mora biti broj od 0 do 0.5 (bez 0.5).";
+inline constexpr std::string_view no_trim_works =
+    "Obrezani Spearman-Kärber nije moguć: smrtnost ne obuhvaća raspon ni uz obrezivanje manje od "
+    "50 %.";
+// Followed by the smallest trim that works, in percent with two decimals, and " %.".
+inline constexpr std::string_view trim_too_small =
+    "Zadano obrezivanje je premalo za ove podatke. Najmanje potrebno obrezivanje: ";
+
 }  // namespace vexamor::engine::messages

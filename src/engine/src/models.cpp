@@ -39,8 +39,8 @@ const RegressionMethod& regression_method(RegressionModel model) {
 }
 
 double transformed_mortality(const RegressionMethod& method, std::uint64_t dead,
-                             std::uint64_t total) {
-    return method.to_line_scale(corrected_mortality(dead, total, method.scale));
+                             std::uint64_t total, double control_mortality) {
+    return method.to_line_scale(corrected_mortality(dead, total, method.scale, control_mortality));
 }
 
 double inverse_normal(double p) {

@@ -22,9 +22,10 @@ struct RegressionMethod {
 
 const RegressionMethod& regression_method(RegressionModel model);
 
-// A group's transformed value: the method's transform of its corrected mortality.
+// A group's transformed value: the method's transform of its corrected mortality (Abbott's
+// correction first when the control mortality is above 0).
 double transformed_mortality(const RegressionMethod& method, std::uint64_t dead,
-                             std::uint64_t total);
+                             std::uint64_t total, double control_mortality = 0.0);
 
 // Φ⁻¹(p), accurate to a few ulp (Boost.Math); -inf at 0, +inf at 1, NaN outside [0, 1].
 double inverse_normal(double p);

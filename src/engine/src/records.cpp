@@ -110,6 +110,17 @@ void to_json(ordered_json& j, const SpearmanKarberResult& value) {
     j["control"] = optional_record(value.control);
 }
 
+void to_json(ordered_json& j, const TrimmedSpearmanKarberResult& value) {
+    j = ordered_json::object();
+    j["lc50"] = number(value.lc50);
+    j["lower"] = number(value.lower);
+    j["upper"] = number(value.upper);
+    j["n"] = value.n;
+    j["trim"] = number(value.trim);
+    j["additional_values"] = value.additional_values;
+    j["control"] = optional_record(value.control);
+}
+
 template <RegressionModel Model>
 void to_json(ordered_json& j, const TransformedPoint<Model>& value) {
     j = ordered_json::object();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,25 @@ std::vector<LinePoint> chart_line(const std::vector<double>& x, const LineFit& f
     return line;
 }
 
+// Every group with one mortality (after the control correction): no dose–response. The
+// 0 %/100 % substitution would still make the transformed values differ when the totals do,
+// and the line through them would be the substitution's, not the data's.
+bool flat_response(const ExperimentData& data, double natural_mortality) {
+    auto adjusted = [&](std::size_t i) {
+        return abbott_corrected(raw_mortality(data.dead_organisms[i], data.total_organisms[i]),
+                                natural_mortality);
+    };
+    for (std::size_t i = 1; i < data.concentrations.size(); ++i)
+        if (adjusted(i) != adjusted(0)) return false;
+    return true;
+}
+
 template <RegressionModel Model>
 Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
     if (auto valid = validate_groups(data); !valid) return valid.failure();
     auto control = summarise_control(data);
     if (!control) return control.failure();
+    const double natural_mortality = *control ? (*control)->mortality : 0.0;
     const RegressionMethod& method = regression_method(Model);
     const std::size_t count = data.concentrations.size();
     if (count < 2) return fail(std::string(messages::too_few_points));
@@ -54,11 +69,17 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
     for (std::size_t i = 0; i < count; ++i) {
         const double concentration = data.concentrations[i];
         x[i] = std::log(concentration);
-        y[i] = transformed_mortality(method, data.dead_organisms[i], data.total_organisms[i]);
+        y[i] = transformed_mortality(method, data.dead_organisms[i], data.total_organisms[i],
+                                     natural_mortality);
         result.points[i] = {concentration, y[i]};
     }
 
-    const LineFit fit = linear_regression(x, y);
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    const bool flat = flat_response(data, natural_mortality);
+    const LineFit fit = flat ? LineFit{none, none, none} : linear_regression(x, y);
+    const BenchmarkDose benchmark =
+        flat ? BenchmarkDose{none, none, none, none, none, none}
+             : calculate_benchmark_doses(x, y, method, fit);
     result.lc50 = concentration_at(fit, method.lc50_level);
     result.slope = fit.slope;
     result.intercept = fit.intercept;
@@ -66,7 +87,7 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
     result.regression_line = chart_line(x, fit);
     result.additional_values = assemble_additional_values(
         concentration_at(fit, method.ec10_level), concentration_at(fit, method.ec90_level),
-        calculate_loec_noec(data), calculate_benchmark_doses(x, y, method, fit), result.lc50);
+        calculate_loec_noec(data), benchmark, result.lc50);
     result.control = *control;
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <numeric>
 #include <sstream>
@@ -23,7 +24,6 @@ constexpr double tolerated_fall = 0.05;       // between neighbouring mortalitie
 constexpr double max_spacing_deviation = 0.2;  // in ln units; above it the method refuses
 constexpr double warn_spacing_deviation = 0.1;
 constexpr double z_975 = 1.96;
-constexpr double effect_multiple = 3.5;        // EC10 and EC90 as multiples of the LC50
 
 // A number with a fixed count of decimals and the point as separator, whatever the locale.
 std::string fixed(double value, int decimals) {
@@ -46,14 +46,15 @@ struct SortedGroup {
     double mortality;  // corrected proportion
 };
 
-std::vector<SortedGroup> sorted_groups(const ExperimentData& data) {
+std::vector<SortedGroup> sorted_groups(const ExperimentData& data, double natural_mortality) {
     std::vector<SortedGroup> groups;
     groups.reserve(data.concentrations.size());
     for (std::size_t i = 0; i < data.concentrations.size(); ++i) {
         const auto dead = data.dead_organisms[i];
         const auto total = data.total_organisms[i];
         groups.push_back({data.concentrations[i], static_cast<double>(total),
-                          corrected_mortality(dead, total, MortalityScale::proportion)});
+                          corrected_mortality(dead, total, MortalityScale::proportion,
+                                              natural_mortality)});
     }
     std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
         return a.concentration < b.concentration;
@@ -69,10 +70,12 @@ double binomial_variance(const SortedGroup& group) {
 
 AdditionalValues calculate_additional_values_spearman_karber(const ExperimentData& data,
                                                              double lc50) {
-    // No dose–response curve: EC10, EC90 and the benchmarks are fixed multiples of the LC50.
-    const double base = lc50 / effect_multiple;
-    const BenchmarkDose benchmark{base, 0.8 * base, 1.2 * base, 2.0 * base, 1.6 * base, 2.4 * base};
-    return assemble_additional_values(base, lc50 * effect_multiple, calculate_loec_noec(data),
+    // No dose–response curve, so nothing in the data supports an EC10, an EC90 or a benchmark
+    // concentration: they are not estimable, and the point of departure uses its fallbacks.
+    constexpr double not_estimable = std::numeric_limits<double>::quiet_NaN();
+    const BenchmarkDose benchmark{not_estimable, not_estimable, not_estimable,
+                                  not_estimable, not_estimable, not_estimable};
+    return assemble_additional_values(not_estimable, not_estimable, calculate_loec_noec(data),
                                       benchmark, lc50);
 }
 
@@ -84,7 +87,7 @@ Result<SpearmanKarberResult> calculate_spearman_karber(const ExperimentData& dat
     auto control = summarise_control(data);
     if (!control) return control.failure();
 
-    const auto groups = sorted_groups(data);
+    const auto groups = sorted_groups(data, *control ? (*control)->mortality : 0.0);
     const std::size_t n = groups.size();
     for (std::size_t i = 1; i < n; ++i)
         if (groups[i].mortality < groups[i - 1].mortality - tolerated_fall)

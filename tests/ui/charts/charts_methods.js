@@ -54,7 +54,16 @@ for (const m of methods) {
   const expectedItems = m.kind ? 5 : 6;  // the Spearman–Kärber legend adds its confidence band
   if (legendTexts.length !== expectedItems) fail(m.method + ': ' + legendTexts.length + ' legend items');
 
-  for (const [key, colour] of [['lc50', '#28a745'], ['ec10', '#ffc107'], ['ec90', '#fd7e14']]) {
+  // Spearman–Kärber fits no curve: it has no EC10 or EC90 to mark, and its legend says so.
+  if (!m.kind) {
+    for (const key of ['ec10', 'ec90']) {
+      const marker = geometry.markers[key];
+      if (Number.isFinite(marker.x)) fail(m.method + ': ' + key + ' placed without an estimate');
+    }
+    if (!legendTexts.includes('EC₁₀ (procjena) = \u2014 mg/L')) fail(m.method + ': EC10 legend ' + JSON.stringify(legendTexts));
+  }
+  const marked = m.kind ? [['lc50', '#28a745'], ['ec10', '#ffc107'], ['ec90', '#fd7e14']] : [['lc50', '#28a745']];
+  for (const [key, colour] of marked) {
     const marker = geometry.markers[key];
     if (!Number.isFinite(marker.x) || !Number.isFinite(marker.y)) fail(m.method + ': ' + key + ' not placed');
     const seen = rgba(marker.x, marker.y);

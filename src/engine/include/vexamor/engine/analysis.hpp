@@ -4,6 +4,7 @@
 // computed from valid input (a degenerate fit) are returned as non-finite doubles, never as a
 // failure, and are written as JSON null.
 
+#include <optional>
 #include <ostream>
 
 #include "vexamor/engine/records.hpp"
@@ -26,5 +27,11 @@ Result<WeibullResult> calculate_weibull(const ExperimentData& data);
 // warnings and the debug line go to `diagnostics`, one line each.
 Result<SpearmanKarberResult> calculate_spearman_karber(const ExperimentData& data,
                                                        std::ostream& diagnostics);
+
+// Trimmed Spearman–Kärber (Hamilton, Russo & Thurston 1977): proportions smoothed by pooling
+// adjacent violators, corrected for the control, trimmed by `trim` (or the smallest trim that
+// works) from each end; LC50 and 95 % interval (delta-method variance) exact to double rounding.
+Result<TrimmedSpearmanKarberResult> calculate_trimmed_spearman_karber(
+    const ExperimentData& data, std::optional<double> trim = std::nullopt);
 
 }  // namespace vexamor::engine

@@ -128,6 +128,17 @@ struct SpearmanKarberResult {
     std::optional<ControlSummary> control;  // null without a control group
 };
 
+// Result of the trimmed Spearman–Kärber method: the Spearman–Kärber record plus the trim used.
+struct TrimmedSpearmanKarberResult {
+    double lc50 = 0.0;
+    double lower = 0.0;  // NaN when no group inside the trimmed range has a partial response
+    double upper = 0.0;
+    std::uint64_t n = 0;
+    double trim = 0.0;  // proportion trimmed from each end, 0 <= trim < 0.5
+    AdditionalValues additional_values;
+    std::optional<ControlSummary> control;  // null without a control group
+};
+
 // JSON writing, found by ADL (nlohmann::ordered_json j = record;).
 void to_json(nlohmann::ordered_json& j, const ControlSummary& value);
 void to_json(nlohmann::ordered_json& j, const GroupComparison& value);
@@ -136,6 +147,7 @@ void to_json(nlohmann::ordered_json& j, const BenchmarkDose& value);
 void to_json(nlohmann::ordered_json& j, const RiskAssessment& value);
 void to_json(nlohmann::ordered_json& j, const AdditionalValues& value);
 void to_json(nlohmann::ordered_json& j, const SpearmanKarberResult& value);
+void to_json(nlohmann::ordered_json& j, const TrimmedSpearmanKarberResult& value);
 template <RegressionModel Model>
 void to_json(nlohmann::ordered_json& j, const TransformedPoint<Model>& value);
 template <RegressionModel Model>

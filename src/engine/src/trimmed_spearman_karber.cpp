@@ -1,0 +1,169 @@
+// Trimmed Spearman–Kärber (Hamilton, Russo & Thurston 1977): the mean of the tolerance
+// distribution on ln concentration after trimming a proportion from each end of the smoothed
+// response curve, which is linear between the tested concentrations.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "control.hpp"
+#include "derived.hpp"
+#include "messages.hpp"
+#include "validation.hpp"
+#include "vexamor/engine/analysis.hpp"
+
+namespace vexamor::engine {
+namespace {
+
+constexpr double z_975 = 1.959963984540054;
+// Proportions this close are equal, rounding apart: a requested trim this close below the
+// smallest workable one, or a top group this close below 1 - trim.
+constexpr double trim_rounding = 1e-12;
+
+struct Point {
+    double x;          // ln concentration
+    double total;
+    double mortality;  // smoothed, then corrected for the control
+};
+
+// Pool adjacent violators, weighted by the totals: the closest non-decreasing curve.
+std::vector<Point> smoothed(const std::vector<ConcentrationLevel>& levels) {
+    struct Block {
+        double weight;
+        double dead;
+        std::size_t size;
+    };
+    std::vector<Block> blocks;
+    for (const auto& level : levels) {
+        blocks.push_back({static_cast<double>(level.count.total),
+                          static_cast<double>(level.count.dead), 1});
+        while (blocks.size() > 1) {
+            const Block& upper = blocks.back();
+            const Block& lower = blocks[blocks.size() - 2];
+            if (lower.dead / lower.weight <= upper.dead / upper.weight) break;
+            const Block merged{lower.weight + upper.weight, lower.dead + upper.dead,
+                               lower.size + upper.size};
+            blocks.pop_back();
+            blocks.back() = merged;
+        }
+    }
+    std::vector<Point> points;
+    points.reserve(levels.size());
+    for (const Block& block : blocks)
+        for (std::size_t i = 0; i < block.size; ++i) {
+            const auto& level = levels[points.size()];
+            points.push_back({std::log(level.concentration),
+                              static_cast<double>(level.count.total), block.dead / block.weight});
+        }
+    return points;
+}
+
+std::string percent(double proportion) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", proportion * 100.0);
+    return text;
+}
+
+struct Estimate {
+    double log_lc50;
+    double variance;
+};
+
+// The trimmed mean and its delta-method variance, each group's proportion binomial with its
+// own total and the trim held fixed. Requires p.front() <= trim and p.back() >= 1 - trim (up
+// to rounding), trim < 0.5.
+Estimate trimmed_mean(const std::vector<Point>& points, double trim) {
+    const std::size_t k = points.size();
+    const double top = 1.0 - trim;
+    const double scale = 1.0 - 2.0 * trim;
+    auto p = [&](std::size_t i) { return points[i].mortality; };
+    auto x = [&](std::size_t i) { return points[i].x; };
+
+    std::size_t low = 0;  // the last group at or below the trim
+    while (low + 1 < k && p(low + 1) <= trim) ++low;
+    std::size_t high = low + 1;  // the first group at or above 1 - trim
+    while (high + 1 < k && p(high) < top - trim_rounding) ++high;
+
+    // Where the curve crosses trim and 1 - trim, and how those places move with the proportions.
+    const double low_rise = p(low + 1) - p(low);
+    const double low_step = x(low + 1) - x(low);
+    const double x_low = x(low) + (trim - p(low)) / low_rise * low_step;
+    const double high_rise = p(high) - p(high - 1);
+    const double high_step = x(high) - x(high - 1);
+    const double x_high =
+        x(high - 1) + std::min(1.0, (top - p(high - 1)) / high_rise) * high_step;
+
+    // The trimmed curve as points (z, q), q rising from 0 to 1.
+    std::vector<double> z{x_low};
+    std::vector<double> q{0.0};
+    for (std::size_t i = low + 1; i < high; ++i) {
+        z.push_back(x(i));
+        q.push_back((p(i) - trim) / scale);
+    }
+    z.push_back(x_high);
+    q.push_back(1.0);
+    const std::size_t m = z.size();
+
+    double mean = 0.0;
+    for (std::size_t j = 0; j + 1 < m; ++j) mean += (q[j + 1] - q[j]) * (z[j] + z[j + 1]) / 2.0;
+
+    std::vector<double> gradient(k, 0.0);
+    for (std::size_t j = 1; j + 1 < m; ++j)
+        gradient[low + j] += (z[j - 1] - z[j + 1]) / 2.0 / scale;
+    const double at_low = (q[1] - q[0]) / 2.0;           // d mean / d x_low
+    const double at_high = (q[m - 1] - q[m - 2]) / 2.0;  // d mean / d x_high
+    gradient[low] += at_low * -low_step * (p(low + 1) - trim) / (low_rise * low_rise);
+    gradient[low + 1] += at_low * -low_step * (trim - p(low)) / (low_rise * low_rise);
+    gradient[high - 1] += at_high * -high_step * (p(high) - top) / (high_rise * high_rise);
+    gradient[high] += at_high * -high_step * (top - p(high - 1)) / (high_rise * high_rise);
+
+    double variance = 0.0;
+    for (std::size_t i = 0; i < k; ++i)
+        variance += gradient[i] * gradient[i] * p(i) * (1.0 - p(i)) / points[i].total;
+    return {mean, variance};
+}
+
+}  // namespace
+
+Result<TrimmedSpearmanKarberResult> calculate_trimmed_spearman_karber(const ExperimentData& data,
+                                                                      std::optional<double> trim) {
+    if (auto valid = validate_groups(data); !valid) return valid.failure();
+    auto control = summarise_control(data);
+    if (!control) return control.failure();
+    if (trim && !(*trim >= 0.0 && *trim < 0.5)) return fail(std::string(messages::trim_out_of_range));
+
+    auto points = smoothed(pooled_by_concentration(data));
+    const double natural_mortality = *control ? (*control)->mortality : 0.0;
+    if (natural_mortality > 0.0)
+        for (auto& point : points) point.mortality = abbott_corrected(point.mortality, natural_mortality);
+
+    const double needed = std::max(points.front().mortality, 1.0 - points.back().mortality);
+    if (!(needed < 0.5)) return fail(std::string(messages::no_trim_works));
+    if (trim && *trim < needed - trim_rounding)
+        return fail(std::string(messages::trim_too_small) + percent(needed) + " %.");
+    const double used = trim ? std::max(*trim, needed) : needed;
+
+    const Estimate estimate = trimmed_mean(points, used);
+    const double lc50 = std::exp(estimate.log_lc50);
+    TrimmedSpearmanKarberResult result;
+    result.lc50 = lc50;
+    // With no partial response inside the trimmed range the variance is zero: an interval of
+    // no width would claim a precision the data do not have.
+    result.lower = std::numeric_limits<double>::quiet_NaN();
+    result.upper = std::numeric_limits<double>::quiet_NaN();
+    if (estimate.variance > 0.0) {
+        const double half_width = z_975 * std::sqrt(estimate.variance);
+        result.lower = std::exp(estimate.log_lc50 - half_width);
+        result.upper = std::exp(estimate.log_lc50 + half_width);
+    }
+    result.n = data.concentrations.size();
+    result.trim = used;
+    result.additional_values = calculate_additional_values_spearman_karber(data, lc50);
+    result.control = *control;
+    return result;
+}
+
+}  // namespace vexamor::engine
