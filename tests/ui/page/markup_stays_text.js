@@ -1,5 +1,6 @@
 // Markup in user text stays text: a tampered settings file and a typed custom unit carry
 // <img onerror=...>; the page shows the characters and no handler ever runs.
+const { displayError } = await ui.module('page/messages.js');
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
 const restoredUnit = '<img src=x onerror="window.pageHijacked = \'unit\'">';

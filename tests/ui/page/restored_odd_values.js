@@ -1,6 +1,7 @@
 // A stored record with missing keys, a stale companion text, an unknown method, an empty date and
 // the old misspelt organism: the rest keep their defaults, the stale text is dropped, the unknown
 // method calculates by probit, today's date is filled in and the organism reads as spelt today.
+const { getSelectedOrganism } = await ui.module('page/form.js');
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
 
