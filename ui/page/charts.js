@@ -31,10 +31,14 @@ function additionalValues(result) {
     return (result && result.additional_values) || {};
 }
 
+function lc50Of(result) {
+    return result ? result.lc50 : null;
+}
+
 function markerPositions(result, levels, x, yScale) {
     const extra = additionalValues(result);
     return {
-        lc50: { x: x(result ? result.lc50 : null), y: yScale.y(levels.lc50) },
+        lc50: { x: x(lc50Of(result)), y: yScale.y(levels.lc50) },
         ec10: { x: x(extra.ec10), y: yScale.y(levels.ec10) },
         ec90: { x: x(extra.ec90), y: yScale.y(levels.ec90) },
     };
@@ -72,7 +76,7 @@ export function mortalityGeometry(result, levels) {
     return {
         xScale, yScale, band,
         points: points.map((p) => ({ x: x(p.concentration), y: yScale.y(p.mortality) })),
-        lc50X: x(result ? result.lc50 : null),
+        lc50X: x(lc50Of(result)),
         markers: markerPositions(result, levels, x, yScale),
     };
 }
@@ -89,7 +93,7 @@ function regressionLegend(result, unit) {
     return [
         { type: "circle", color: COLOURS.point, text: "Eksperimentalni podaci" },
         { type: "line", color: COLOURS.line, text: "Regresijska linija" },
-        { type: "circle", color: COLOURS.lc50, text: "LC₅₀/EC₅₀ = " + legendNumber(result && result.lc50) + " " + unit },
+        { type: "circle", color: COLOURS.lc50, text: "LC₅₀/EC₅₀ = " + legendNumber(lc50Of(result)) + " " + unit },
         { type: "circle", color: COLOURS.ec10, text: "EC₁₀ = " + legendNumber(extra.ec10) + " " + unit },
         { type: "circle", color: COLOURS.ec90, text: "EC₉₀ = " + legendNumber(extra.ec90) + " " + unit },
     ];
@@ -100,7 +104,7 @@ function mortalityLegend(result, unit) {
     const items = [
         { type: "circle", color: COLOURS.point, text: "Eksperimentalni podaci" },
         { type: "line", color: COLOURS.line, text: "Krivulja smrtnosti" },
-        { type: "circle", color: COLOURS.lc50, text: "LC₅₀/EC₅₀ = " + legendNumber(result && result.lc50) + " " + unit },
+        { type: "circle", color: COLOURS.lc50, text: "LC₅₀/EC₅₀ = " + legendNumber(lc50Of(result)) + " " + unit },
         { type: "circle", color: COLOURS.ec10, text: "EC₁₀ (procjena) = " + legendNumber(extra.ec10) + " " + unit },
         { type: "circle", color: COLOURS.ec90, text: "EC₉₀ (procjena) = " + legendNumber(extra.ec90) + " " + unit },
     ];

@@ -46,14 +46,16 @@ function basicSection(results, extra, method, unit, isEstimate) {
     const estimateHover = (hoverText) => (isEstimate ? hoverText : undefined);
     const lines = [
         resultLine("Metoda:", escapeHtml(method), "Metoda izračuna"),
-        resultLine("LC<sub>50</sub>/EC<sub>50</sub>:", v(memberOf(results, "lc50")), estimateHover("LC50 ili EC50 vrijednost")),
+        resultLine("LC<sub>50</sub>/EC<sub>50</sub>:", v(memberOf(results, "lc50")),
+            estimateHover("LC50 ili EC50 vrijednost")),
         resultLine(isEstimate ? "EC<sub>10</sub> (procjena):" : "EC<sub>10</sub>:",
             v(memberOf(extra, "ec10")), estimateHover("Procjena koncentracije za 10% učinak")),
         resultLine(isEstimate ? "EC<sub>90</sub> (procjena):" : "EC<sub>90</sub>:",
             v(memberOf(extra, "ec90")), estimateHover("Procjena koncentracije za 90% učinak")),
         resultLine("LOEC:", v(memberOf(extra, "loec")), estimateHover("Najniža koncentracija s opaženim učinkom")),
         resultLine("NOEC:", v(memberOf(extra, "noec")), estimateHover("Najviša koncentracija bez opaženog učinka")),
-        resultLine("MATC:", v(memberOf(extra, "matc")), estimateHover("Maksimalna prihvatljiva koncentracija toksikanta")),
+        resultLine("MATC:", v(memberOf(extra, "matc")),
+            estimateHover("Maksimalna prihvatljiva koncentracija toksikanta")),
     ];
     if (isEstimate) {
         lines.push(resultLine("Donja granica (95% CI):", v(memberOf(results, "lower"))));
@@ -75,7 +77,8 @@ const BENCHMARK_LINES = [
 function benchmarkSection(extra, unit) {
     const doses = memberOf(extra, "benchmark_doses");
     if (!isPresentNonZero(memberOf(doses, "bmc10"))) return "";
-    const lines = BENCHMARK_LINES.map(([label, key]) => resultLine(label, valueWithUnit(memberOf(doses, key), 4, unit)));
+    const lines = BENCHMARK_LINES.map(([label, key]) =>
+        resultLine(label, valueWithUnit(memberOf(doses, key), 4, unit)));
     return resultSection("Benchmark Doze (BMD)", lines);
 }
 

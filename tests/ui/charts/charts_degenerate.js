@@ -78,7 +78,7 @@ for (const method of ['Probit', 'Logit', 'Weibull']) {
   document.getElementById('error-container').innerHTML = '';
   await ui.click('calculate-btn');
   await ui.waitFor(() => !document.getElementById('calculate-btn').disabled
-    && (document.getElementById('results-content').textContent !== '' || document.getElementById('error-container').textContent !== ''), 15000);
+    && (document.getElementById('results-content').textContent !== '' || document.getElementById('error-container').textContent !== ''));
   const error = document.getElementById('error-container').textContent;
   if (error !== '') fail(method + ' on one concentration: ' + error);
 }

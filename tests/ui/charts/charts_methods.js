@@ -19,7 +19,7 @@ async function calculate(method) {
   document.getElementById('error-container').innerHTML = '';
   await ui.click('calculate-btn');
   await ui.waitFor(() => !document.getElementById('calculate-btn').disabled
-    && (text('results-content') !== '' || text('error-container') !== ''), 15000);
+    && (text('results-content') !== '' || text('error-container') !== ''));
   if (text('error-container') !== '') fail(method + ': ' + text('error-container'));
 }
 

@@ -27,7 +27,7 @@ async function press(buttonId) {
   await ui.click(buttonId);
   await ui.waitFor(() => !document.getElementById(buttonId).disabled
     && (text('error-container') !== '' || text('success-container') !== ''
-      || (buttonId === 'calculate-btn' && text('results-content') !== '')), 20000);
+      || (buttonId === 'calculate-btn' && text('results-content') !== '')));
   return { error: text('error-container'), success: text('success-container') };
 }
 

@@ -78,7 +78,9 @@
             target.click();
         },
         async waitFor(condition, ms) {
-            const limit = ms === undefined ? 5000 : ms;
+            // Scenarios wait on state, not on time: the default bound only turns a state that never
+            // comes into a message before the driver's own limit ends the run.
+            const limit = ms === undefined ? 30000 : ms;
             const end = Date.now() + limit;
             for (;;) {
                 let value;

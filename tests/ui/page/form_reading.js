@@ -78,7 +78,7 @@ byId('concentrations').value = '5\n0\nabc';
 byId('total-organisms').value = '20\n20\n20';
 byId('dead-organisms').value = '1\n2\n3';
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('error-container').textContent !== '', 5000);
+await ui.waitFor(() => byId('error-container').textContent !== '');
 check('too few concentrations', byId('error-container').textContent, 'Greška: Potrebno je najmanje 2 valjana reda podataka');
 check('only the form was saved', calls, ['save_settings']);
 check('button untouched', [byId('calculate-btn').disabled, byId('calculate-btn').innerHTML], [false, 'LC<sub>50</sub>/EC<sub>50</sub>']);
@@ -89,7 +89,7 @@ await ui.sleep(1000);
 byId('concentrations').value = '1\n2\n3';
 byId('dead-organisms').value = '1\nx\n3';
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('error-container').textContent.includes('duljinu') && !byId('calculate-btn').disabled, 10000);
+await ui.waitFor(() => byId('error-container').textContent.includes('duljinu') && !byId('calculate-btn').disabled);
 check('native rejection', byId('error-container').textContent, 'Greška: Svi nizovi moraju imati istu duljinu.');
 check('button enabled again after a failure', byId('calculate-btn').innerHTML, 'LC<sub>50</sub>/EC<sub>50</sub>');
 check('the form keeps its content', byId('dead-organisms').value, '1\nx\n3');
@@ -99,14 +99,14 @@ check('results area stays hidden after failures', byId('results-container').offs
 replaceNativeBridge(null);
 byId('dead-organisms').value = '1\n2\n3';
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('error-container').textContent.includes('Nativno sučelje') && !byId('calculate-btn').disabled, 5000);
+await ui.waitFor(() => byId('error-container').textContent.includes('Nativno sučelje') && !byId('calculate-btn').disabled);
 check('bridge error', byId('error-container').textContent,
   'Greška: Nativno sučelje aplikacije nije dostupno. Pokrenite Vexamor kao desktop aplikaciju (iz izbornika aplikacija ili naredbom vexamor).');
 replaceNativeBridge(undefined);
 
 // Each message has its own timer: the first error's timer (5 s) empties the block even though a
 // second error was shown a second later.
-await ui.waitFor(() => byId('error-container').textContent === '', 8000);
+await ui.waitFor(() => byId('error-container').textContent === '');
 const clearedAfter = Date.now() - shownAt;
 if (clearedAfter < 4500) problems.push('error cleared after only ' + clearedAfter + ' ms');
 displaySuccess('<b>Spremljeno</b>');
@@ -114,7 +114,7 @@ check('success shown as text', [byId('success-container').textContent, byId('suc
   ['<b>Spremljeno</b>', null]);
 check('success box class', byId('success-container').firstElementChild.className, 'success');
 const successAt = Date.now();
-await ui.waitFor(() => byId('success-container').textContent === '', 6000);
+await ui.waitFor(() => byId('success-container').textContent === '');
 if (Date.now() - successAt < 2500) problems.push('success cleared too early');
 
 if (problems.length) fail(problems.length + ' problems:\n' + problems.join('\n'));

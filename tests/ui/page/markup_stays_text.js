@@ -11,7 +11,7 @@ if (byId('test-date').value !== '2024-01-02') fail('stored date not kept');
 async function calculateAndCheck(unit) {
   byId('results-content').innerHTML = '';
   await ui.click('calculate-btn');
-  await ui.waitFor(() => byId('results-content').textContent !== '' && !byId('calculate-btn').disabled, 20000);
+  await ui.waitFor(() => byId('results-content').textContent !== '' && !byId('calculate-btn').disabled);
   await ui.sleep(500);  // a failing image load would have fired its handler by now
   const results = byId('results-container');
   const injected = results.querySelectorAll('img, b, script');

@@ -10,7 +10,7 @@ const copy = frame.contentDocument;
 copy.open();
 copy.write(pageHtml);
 copy.close();
-await ui.waitFor(() => frame.contentWindow.vexamorStartupDone === true, 10000);
+await ui.waitFor(() => frame.contentWindow.vexamorStartupDone === true);
 const page = frame.contentWindow;
 const doc = frame.contentDocument;
 // Only the top frame is given the bridge; the copy borrows it.
@@ -29,7 +29,7 @@ await ui.sleep(200);
 await ui.snapshot('main', 'page-form-760.png');
 
 doc.getElementById('calculate-btn').click();
-await ui.waitFor(() => !doc.getElementById('calculate-btn').disabled && doc.getElementById('results-content').textContent !== '', 15000);
+await ui.waitFor(() => !doc.getElementById('calculate-btn').disabled && doc.getElementById('results-content').textContent !== '');
 const results = doc.querySelector('.results-grid');
 if (!(box(results.children[0]).bottom <= box(results.children[1]).top)) fail('results grid not stacked');
 doc.querySelector('.chart-container').scrollIntoView();

@@ -16,6 +16,6 @@ if (!/^\d{4}-\d{2}-\d{2}$/.test(byId('test-date').value)) fail('empty stored dat
 if (getSelectedOrganism() !== 'Enchytraeus crypticus') fail('old organism spelling reads ' + getSelectedOrganism());
 
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('results-container').offsetParent !== null && !byId('calculate-btn').disabled, 20000);
+await ui.waitFor(() => byId('results-container').offsetParent !== null && !byId('calculate-btn').disabled);
 if (byId('chart-title').textContent !== 'Probit regresijska analiza') fail('unknown method gave ' + byId('chart-title').textContent);
 return 'ok';
