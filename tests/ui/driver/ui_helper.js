@@ -93,7 +93,8 @@
                     return value;
                 }
                 if (Date.now() > end) {
-                    throw new Error('waitFor: condition not met within ' + limit + ' ms');
+                    // The condition's own text says which of a scenario's waits it was.
+                    throw new Error('waitFor: condition not met within ' + limit + ' ms: ' + String(condition));
                 }
                 await new Promise(function (resolve) { setTimeout(resolve, 25); });
             }
