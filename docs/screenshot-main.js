@@ -6,7 +6,7 @@ await ui.set('test-substance', 'KCl');
 await ui.set('organism', 'Daphnia magna');
 await ui.click('calculate-btn');
 await ui.waitFor(() => document.getElementById('results-content').textContent !== '' &&
-  !document.getElementById('calculate-btn').disabled, 15000);
+  !document.getElementById('calculate-btn').disabled);
 document.activeElement.blur();
 const results = document.getElementById('results-container');
 window.scrollTo({ top: results.getBoundingClientRect().top + window.scrollY - 20, behavior: 'instant' });

@@ -10,11 +10,10 @@ jobs=$(nproc)
 echo "== Build and test (warnings as errors) =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXAMOR_WERROR=ON
 cmake --build build -j "$jobs"
-# Window tests share one X server and a busy machine with the rest of the run; a test that fails
-# is run once more so that a lost race with the display does not fail the whole run. A test that
-# fails twice fails the run.
+# Window tests share one X server and a busy machine with the rest of the run, so they wait for the
+# state they need and never for a fixed time; a test that fails once fails the run.
 (cd build && xvfb-run -a -s "-screen 0 1600x1000x24" \
-    ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
+    ctest --output-on-failure -j "$jobs")
 
 echo "== Native tests under ASan + UBSan =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXAMOR_WERROR=ON -DVEXAMOR_SANITIZE=ON \

@@ -42,6 +42,12 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     webkit_uri_scheme_response_set_content_type(response,
                                                 std::string(mime_type_for_path(path)).c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
+    // Module scripts are fetched in CORS mode, and WebKit asks even a page of this scheme for the
+    // header before it runs the page's own modules.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin",
+                                std::string(kAppOrigin).c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);

@@ -59,11 +59,12 @@ void expect_regression_form(const std::string& points_key, const std::string& va
     result.points = {{2.0, nan}, {4.0, 1.5}};
     result.regression_line = {{1.0, nan}, {inf, 2.0}};
     result.additional_values = unusable_values();
+    result.levels = {5.0, nan, 6.25};
     const ordered_json json = result;
 
     EXPECT_EQ(keys(json), (std::vector<std::string>{"lc50", "slope", "intercept", "r_squared",
                                                     points_key, "regression_line",
-                                                    "additional_values", "control"}));
+                                                    "additional_values", "control", "levels"}));
     EXPECT_TRUE(json["lc50"].is_null());
     EXPECT_TRUE(json["slope"].is_null());
     EXPECT_TRUE(json["intercept"].is_null());
@@ -71,6 +72,7 @@ void expect_regression_form(const std::string& points_key, const std::string& va
               "[{\"concentration\":2.0,\"" + value_key + "\":null},{\"concentration\":4.0,\"" +
                   value_key + "\":1.5}]");
     EXPECT_EQ(json["regression_line"].dump(), "[[1.0,null],[null,2.0]]");
+    EXPECT_EQ(json["levels"].dump(), "{\"lc50\":5.0,\"ec10\":null,\"ec90\":6.25}");
     const auto& additional = json["additional_values"];
     EXPECT_EQ(keys(additional), additional_keys);
     EXPECT_EQ(keys(additional["benchmark_doses"]), benchmark_keys);
@@ -96,11 +98,15 @@ TEST(RecordsJson, SpearmanKarberResultWritesPresentValuesAndNulls) {
     result.additional_values.loec = 2.0;
     result.additional_values.noec = nan;  // present but not finite
     result.additional_values.matc = std::nullopt;
+    result.mortality_data = {{1.0, 0.0}, {2.0, nan}};
     const ordered_json json = result;
 
     EXPECT_EQ(keys(json),
               (std::vector<std::string>{"lc50", "lower", "upper", "n", "additional_values",
-                                        "control"}));
+                                        "control", "mortality_data"}));
+    EXPECT_EQ(json["mortality_data"].dump(),
+              "[{\"concentration\":1.0,\"mortality\":0.0},"
+              "{\"concentration\":2.0,\"mortality\":null}]");
     EXPECT_EQ(json["lc50"], 4.0);
     EXPECT_TRUE(json["lower"].is_null());
     EXPECT_TRUE(json["n"].is_number_unsigned());

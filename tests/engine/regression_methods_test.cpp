@@ -26,13 +26,14 @@ struct Fit {
     std::vector<double> concentrations, values;
     std::vector<LinePoint> line;
     AdditionalValues additional;
+    ModelLevels levels;
 };
 
 template <RegressionModel Model>
 Result<Fit> summarise(const Result<RegressionResult<Model>>& result) {
     if (!result) return result.failure();
     Fit fit{result->lc50, result->slope, result->intercept, result->r_squared, {}, {},
-            result->regression_line, result->additional_values};
+            result->regression_line, result->additional_values, result->levels};
     for (const auto& point : result->points) {
         fit.concentrations.push_back(point.concentration);
         fit.values.push_back(point.value);
@@ -154,6 +155,21 @@ TEST_P(EveryRegressionMethod, GroupOrderChangesOnlyThePointOrder) {
     EXPECT_EQ(down->concentrations, descending.concentrations);
     EXPECT_EQ(down->values.front(), up->values.back());
     EXPECT_NEAR(down->line.front()[0], 1.0, 1e-12);
+}
+
+// A chart places the LC50, EC10 and EC90 markers at the record's levels; they must lie on the
+// fitted line at the three concentrations.
+TEST_P(EveryRegressionMethod, RecordCarriesTheLevelsItsValuesAreReadAt) {
+    const auto result = GetParam().run(worked_example());
+    ASSERT_TRUE(result.ok()) << result.message();
+    const auto line_at = [&](double c) {
+        return result->slope * std::log(c) + result->intercept;
+    };
+    EXPECT_NEAR(line_at(result->lc50), result->levels.lc50, 1e-9);
+    EXPECT_NEAR(line_at(result->additional.ec10), result->levels.ec10, 1e-9);
+    EXPECT_NEAR(line_at(result->additional.ec90), result->levels.ec90, 1e-9);
+    EXPECT_LT(result->levels.ec10, result->levels.lc50);
+    EXPECT_LT(result->levels.lc50, result->levels.ec90);
 }
 
 TEST_P(EveryRegressionMethod, TwoGroupsGiveAnExactLineAndFixedBenchmarkLimits) {

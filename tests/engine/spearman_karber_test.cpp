@@ -108,6 +108,20 @@ TEST(SpearmanKarber, AbbottsCorrectionPrecedesTheSubstitution) {
     EXPECT_EQ(result->additional_values.noec_loec_test->test, "cochran_armitage_step_down");
 }
 
+TEST(SpearmanKarber, ListsTheGroupsItUsedLowestConcentrationFirst) {
+    std::ostringstream diagnostics;
+    const ExperimentData descending{{16, 8, 4, 2, 1}, {10, 10, 10, 10, 10}, {10, 8, 5, 2, 0}};
+    const auto result = calculate_spearman_karber(descending, diagnostics);
+    ASSERT_TRUE(result.ok()) << result.message();
+    const double concentrations[] = {1, 2, 4, 8, 16};
+    const double observed[] = {0.0, 0.2, 0.5, 0.8, 1.0};  // dead / exposed, uncorrected
+    ASSERT_EQ(result->mortality_data.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(result->mortality_data[i].concentration, concentrations[i]) << i;
+        EXPECT_NEAR(result->mortality_data[i].mortality, observed[i], 1e-15) << i;
+    }
+}
+
 struct Refusal {
     const char* name;
     ExperimentData data;

@@ -1,36 +1,43 @@
-"use strict";
 // The form's four lists with a free-text companion, and the values the actions read from them.
 
 const CUSTOM_CHOICE = "custom";
 
-function fieldValue(id) {
+// Each list with a "custom" choice and the text field that stands in for it.
+const COMPANIONS = {
+    "unit": "custom-unit",
+    "test-duration-select": "test-duration-custom",
+    "organism": "organism-custom",
+    "effect-unit": "custom-effect-unit",
+};
+
+export function fieldValue(id) {
     const field = document.getElementById(id);
     return field ? field.value : "";
 }
 
 // A list's value, or its companion's text when "custom" is chosen; `emptyCustom` stands in for
 // an empty companion text.
-function listOrCompanion(listId, companionId, emptyCustom) {
+function listOrCompanion(listId, emptyCustom) {
     const value = fieldValue(listId);
     if (value !== CUSTOM_CHOICE) return value;
-    const typed = fieldValue(companionId);
+    const typed = fieldValue(COMPANIONS[listId]);
     return typed === "" ? emptyCustom : typed;
 }
 
-function getSelectedUnit() {
-    return listOrCompanion("unit", "custom-unit", CUSTOM_CHOICE);
+export function getSelectedUnit() {
+    return listOrCompanion("unit", CUSTOM_CHOICE);
 }
 
-function getSelectedEffectUnit() {
-    return listOrCompanion("effect-unit", "custom-effect-unit", CUSTOM_CHOICE);
+export function getSelectedEffectUnit() {
+    return listOrCompanion("effect-unit", CUSTOM_CHOICE);
 }
 
-function getSelectedOrganism() {
-    return listOrCompanion("organism", "organism-custom", "");
+export function getSelectedOrganism() {
+    return listOrCompanion("organism", "");
 }
 
-function getTestDuration() {
-    return listOrCompanion("test-duration-select", "test-duration-custom", "");
+export function getTestDuration() {
+    return listOrCompanion("test-duration-select", "");
 }
 
 function setCompanionShown(companion, shown) {
@@ -38,9 +45,9 @@ function setCompanionShown(companion, shown) {
 }
 
 // Shows and focuses the companion for "custom"; otherwise hides it and forgets its text.
-function applyCompanionRule(listId, companionId) {
+export function applyCompanionRule(listId) {
     const list = document.getElementById(listId);
-    const companion = document.getElementById(companionId);
+    const companion = document.getElementById(COMPANIONS[listId]);
     if (!list || !companion) return;
     if (list.value === CUSTOM_CHOICE) {
         setCompanionShown(companion, true);
@@ -51,24 +58,16 @@ function applyCompanionRule(listId, companionId) {
     companion.value = "";
 }
 
-function handleUnitChange() {
-    applyCompanionRule("unit", "custom-unit");
-}
-
-function handleTestDurationChange() {
-    applyCompanionRule("test-duration-select", "test-duration-custom");
-}
-
-function handleEffectUnitChange() {
-    applyCompanionRule("effect-unit", "custom-effect-unit");
-}
-
-function handleOrganismChange() {
-    applyCompanionRule("organism", "organism-custom");
-}
-
 // After a restore the organism text stays as stored and the focus stays where it is.
-function showOrganismCompanionQuietly() {
-    const companion = document.getElementById("organism-custom");
+export function showOrganismCompanionQuietly() {
+    const companion = document.getElementById(COMPANIONS["organism"]);
     if (companion) setCompanionShown(companion, fieldValue("organism") === CUSTOM_CHOICE);
+}
+
+// A change of a list by the user applies its companion rule.
+export function attachCompanionRules() {
+    for (const listId of Object.keys(COMPANIONS)) {
+        const list = document.getElementById(listId);
+        if (list) list.addEventListener("change", () => applyCompanionRule(listId));
+    }
 }

@@ -1,6 +1,7 @@
-"use strict";
 // Plain-language interpretations of a result and the table of the test data. The four
 // interpretation functions return plain text; callers escape it when they insert it.
+
+import { escapeHtml, formatFixed, formatWhole } from "./format.js";
 
 function isUsableNumber(value) {
     return typeof value === "number" && !Number.isNaN(value);
@@ -15,7 +16,7 @@ const R2_GRADES = [
     [0, " - Slabo prilagođavanje modela (<0.70) - razmotrite drugu metodu"],
 ];
 
-function getR2Interpretation(r2) {
+export function getR2Interpretation(r2) {
     if (!isUsableNumber(r2)) return "R² vrijednost nije dostupna";
     const grade = R2_GRADES.find(([lowest]) => r2 >= lowest);
     if (!grade) return "R² vrijednost je neispravna";
@@ -29,7 +30,7 @@ const EC_RATIO_GRADES = [
     [Infinity, " - Blaga krivulja doza-odgovor (širok raspon djelovanja)"],
 ];
 
-function getEC90EC10Interpretation(ec90, ec10) {
+export function getEC90EC10Interpretation(ec90, ec10) {
     if (!isUsableNumber(ec90) || !isUsableNumber(ec10)) return "EC₉₀/EC₁₀ podaci nisu dostupni";
     if (ec90 <= 0 || ec10 <= 0) return "EC₉₀/EC₁₀ vrijednosti nisu valjane";
     const ratio = ec90 / ec10;
@@ -45,7 +46,7 @@ const LOEC_NOEC_GRADES = [
     [Infinity, " - Vrlo širok interval između sigurne i toksične doze"],
 ];
 
-function getLOECNOECInterpretation(loec, noec) {
+export function getLOECNOECInterpretation(loec, noec) {
     if (!isUsableNumber(loec) || !isUsableNumber(noec)) return "LOEC/NOEC podaci nisu dostupni";
     if (loec <= 0 || noec <= 0) return "LOEC/NOEC vrijednosti nisu valjane";
     if (loec <= noec) return "LOEC/NOEC odnos nije valjan (LOEC mora biti > NOEC)";
@@ -55,7 +56,7 @@ function getLOECNOECInterpretation(loec, noec) {
     return "LOEC/NOEC = " + formatFixed(ratio, 1) + grade[1];
 }
 
-function getRegulatoryInterpretation(r2, nConcentrations) {
+export function getRegulatoryInterpretation(r2, nConcentrations) {
     const fit = isUsableNumber(r2) ? r2 : 0;
     const count = isUsableNumber(nConcentrations) ? Math.trunc(nConcentrations) : 0;
     if (fit >= 0.90 && count >= 5) return "✓ Rezultati zadovoljavaju regulatorne zahtjeve (OECD/ISO standardi)";
@@ -102,7 +103,7 @@ function summaryRowMarkup(exposedCounts, deadCounts) {
 }
 
 // Markup of the data table for an experiment data record; `unit` is user text and is escaped.
-function createResultsTable(data, unit) {
+export function createResultsTable(data, unit) {
     const concentrations = (data && data.concentrations) || [];
     const exposed = (data && data.total_organisms) || [];
     const dead = (data && data.dead_organisms) || [];

@@ -1,118 +1,124 @@
 // The "Ispiši PDF" action: recalculates the form's result, takes the chart from the canvas as a
 // PNG and asks the native side to write the one-page report.
 
-const REPORT_PNG_PREFIX = 'data:image/png;base64,';
-const REPORT_NO_ESTIMATE =
-  'iz ovih podataka nije moguće izračunati LC50/EC50, EC10 i EC90, pa izvještaj nije izrađen. ' +
-  'Provjerite koncentracije (potrebne su barem dvije različite).';
+import { readCheckedForm, recalculate } from "./actions.js";
+import { isFiniteNumber } from "./format.js";
+import { displayError, displaySuccess, messageText, setButtonLoading } from "./messages.js";
+import { nativeBridge } from "./native.js";
+import { saveCurrentUiState } from "./state.js";
+
+const PNG_PREFIX = "data:image/png;base64,";
+export const REPORT_NO_ESTIMATE =
+    "iz ovih podataka nije moguće izračunati LC50/EC50, pa izvještaj nije izrađen. " +
+    "Provjerite koncentracije (potrebne su barem dvije različite).";
 
 // An optional report value: sent as null when absent, not a number, or zero.
-function reportOptional(value) {
-  return typeof value === 'number' && Number.isFinite(value) && value !== 0 ? value : null;
+function optionalValue(value) {
+    return isFiniteNumber(value) && value !== 0 ? value : null;
 }
 
 // A required value travels as received; a missing one as null, which the bridge refuses.
-function reportRequired(value) {
-  return value === undefined ? null : value;
+function requiredValue(value) {
+    return value === undefined ? null : value;
 }
 
-function reportResultsShown() {
-  const container = document.getElementById('results-container');
-  return !!container && getComputedStyle(container).display !== 'none';
+function resultsShown() {
+    const container = document.getElementById("results-container");
+    return !!container && getComputedStyle(container).display !== "none";
 }
 
 // The 32 arguments of generate_pdf, in the command's order.
 function buildReportArguments(form, result, data, chartPng) {
-  const r = result || {};
-  const extra = r.additional_values || {};
-  const risk = extra.risk_assessment || {};
-  const bmd = extra.benchmark_doses || {};
-  return {
-    testSubstance: form.testSubstance,
-    organism: form.organism,
-    testDate: form.testDate,
-    testDuration: form.testDuration,
-    method: form.method,
-    concentrationUnit: form.concentrationUnit,
-    effectUnit: form.effectUnit,
-    lc50: reportRequired(r.lc50),
-    ec10: reportRequired(extra.ec10),
-    ec90: reportRequired(extra.ec90),
-    loec: reportOptional(extra.loec),
-    noec: reportOptional(extra.noec),
-    matc: reportOptional(extra.matc),
-    slope: reportOptional(r.slope),
-    intercept: reportOptional(r.intercept),
-    rSquared: reportOptional(r.r_squared),
-    lowerCi: reportOptional(r.lower),
-    upperCi: reportOptional(r.upper),
-    concentrations: data.concentrations,
-    totalOrganisms: data.total_organisms,
-    deadOrganisms: data.dead_organisms,
-    pod: reportOptional(risk.pod),
-    pnecAquatic: reportOptional(risk.pnec_aquatic),
-    pnecTerrestrial: reportOptional(risk.pnec_terrestrial),
-    pnecSediment: reportOptional(risk.pnec_sediment),
-    bmc10: reportOptional(bmd.bmc10),
-    bmcl10: reportOptional(bmd.bmcl10),
-    bmcu10: reportOptional(bmd.bmcu10),
-    bmc20: reportOptional(bmd.bmc20),
-    bmcl20: reportOptional(bmd.bmcl20),
-    bmcu20: reportOptional(bmd.bmcu20),
-    chartPng,
-  };
+    const r = result || {};
+    const extra = r.additional_values || {};
+    const risk = extra.risk_assessment || {};
+    const bmd = extra.benchmark_doses || {};
+    return {
+        testSubstance: form.testSubstance,
+        organism: form.organism,
+        testDate: form.testDate,
+        testDuration: form.testDuration,
+        method: form.method,
+        concentrationUnit: form.concentrationUnit,
+        effectUnit: form.effectUnit,
+        lc50: requiredValue(r.lc50),
+        // Methods without a fitted curve (Spearman–Kärber) estimate no EC10/EC90: "N/A" in the report.
+        ec10: isFiniteNumber(extra.ec10) ? extra.ec10 : null,
+        ec90: isFiniteNumber(extra.ec90) ? extra.ec90 : null,
+        loec: optionalValue(extra.loec),
+        noec: optionalValue(extra.noec),
+        matc: optionalValue(extra.matc),
+        slope: optionalValue(r.slope),
+        intercept: optionalValue(r.intercept),
+        rSquared: optionalValue(r.r_squared),
+        lowerCi: optionalValue(r.lower),
+        upperCi: optionalValue(r.upper),
+        concentrations: data.concentrations,
+        totalOrganisms: data.total_organisms,
+        deadOrganisms: data.dead_organisms,
+        pod: optionalValue(risk.pod),
+        pnecAquatic: optionalValue(risk.pnec_aquatic),
+        pnecTerrestrial: optionalValue(risk.pnec_terrestrial),
+        pnecSediment: optionalValue(risk.pnec_sediment),
+        bmc10: optionalValue(bmd.bmc10),
+        bmcl10: optionalValue(bmd.bmcl10),
+        bmcu10: optionalValue(bmd.bmcu10),
+        bmc20: optionalValue(bmd.bmc20),
+        bmcl20: optionalValue(bmd.bmcl20),
+        bmcu20: optionalValue(bmd.bmcu20),
+        chartPng,
+    };
 }
 
 // The canvas as base64 PNG text without the data-address prefix; the error message when the
 // chart cannot be had, already shown to the user.
-function reportChartImage() {
-  const canvas = document.getElementById('chart');
-  if (!canvas || typeof canvas.toDataURL !== 'function') {
-    return { failed: 'Graf nije pronađen - molimo prvo izračunajte rezultate' };
-  }
-  try {
-    const address = canvas.toDataURL('image/png');
-    if (!address.startsWith(REPORT_PNG_PREFIX)) throw new Error('canvas did not yield a PNG: ' + address.slice(0, 32));
-    const png = address.slice(REPORT_PNG_PREFIX.length);
-    console.log('PNG generiran iz Canvas-a, veličina:', png.length);
-    return { png };
-  } catch (e) {
-    console.error('Greška pri generiranju PNG-a iz Canvas-a:', e);
-    return { failed: 'Greška pri generiranju grafikona za PDF' };
-  }
+function chartImage() {
+    const canvas = document.getElementById("chart");
+    if (!canvas) {
+        return { failed: "Graf nije pronađen - molimo prvo izračunajte rezultate" };
+    }
+    try {
+        const address = canvas.toDataURL("image/png");
+        if (!address.startsWith(PNG_PREFIX)) throw new Error("canvas did not yield a PNG: " + address.slice(0, 32));
+        const png = address.slice(PNG_PREFIX.length);
+        console.log("PNG generiran iz Canvas-a, veličina:", png.length);
+        return { png };
+    } catch (e) {
+        console.error("Greška pri generiranju PNG-a iz Canvas-a:", e);
+        return { failed: "Greška pri generiranju grafikona za PDF" };
+    }
 }
 
-async function generatePDF() {
-  await actionSaveForm();
-  if (!reportResultsShown()) {
-    displayError('Najprije izračunajte LC50/EC50 prije generiranja PDF izvještaja');
-    return;
-  }
-  const checked = actionReadCheckedForm('Molimo unesite naziv testirane tvari prije generiranja PDF-a',
-    'Nema podataka za generiranje PDF-a');
-  if (!checked) return;
-  const { form, data } = checked;
-  setButtonLoading('print-btn', true);
-  try {
-    const result = await actionRecalculate(form, data);
-    if (!result) return;
-    // The report's headline values are required; a fit that could not place them (every group
-    // at one concentration, for instance) is told in words, not as the bridge's argument error.
-    const extra = result.additional_values || {};
-    if (![result.lc50, extra.ec10, extra.ec90].every(Number.isFinite)) {
-      displayError('Greška pri generiranju PDF-a: ' + REPORT_NO_ESTIMATE);
-      return;
+export async function generatePDF() {
+    await saveCurrentUiState();
+    if (!resultsShown()) {
+        displayError("Najprije izračunajte LC50/EC50 prije generiranja PDF izvještaja");
+        return;
     }
-    const chart = reportChartImage();
-    if (chart.failed) {
-      displayError(chart.failed);
-      return;
+    const checked = readCheckedForm("Molimo unesite naziv testirane tvari prije generiranja PDF-a",
+        "Nema podataka za generiranje PDF-a");
+    if (!checked) return;
+    const { form, data } = checked;
+    setButtonLoading("print-btn", true);
+    try {
+        const result = await recalculate(form, data);
+        if (!result) return;
+        // The report's headline value is required; a fit that could not place it (every group at one
+        // concentration, for instance) is told in words, not as the bridge's argument error.
+        if (!Number.isFinite(result.lc50)) {
+            displayError("Greška pri generiranju PDF-a: " + REPORT_NO_ESTIMATE);
+            return;
+        }
+        const chart = chartImage();
+        if (chart.failed) {
+            displayError(chart.failed);
+            return;
+        }
+        const path = await nativeBridge().invoke("generate_pdf", buildReportArguments(form, result, data, chart.png));
+        displaySuccess("PDF izvještaj uspješno generiran: " + path);
+    } catch (e) {
+        displayError("Greška pri generiranju PDF-a: " + messageText(e));
+    } finally {
+        setButtonLoading("print-btn", false, "Ispiši PDF");
     }
-    const path = await bridge.invoke('generate_pdf', buildReportArguments(form, result, data, chart.png));
-    displaySuccess('PDF izvještaj uspješno generiran: ' + path);
-  } catch (e) {
-    displayError('Greška pri generiranju PDF-a: ' + messageText(e));
-  } finally {
-    setButtonLoading('print-btn', false, 'Ispiši PDF');
-  }
 }

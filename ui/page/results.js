@@ -1,28 +1,21 @@
-"use strict";
-// The calculate action and the four result displays. Every value that could not be computed
-// (null in the record) is shown as "N/A"; nothing in a display depends on a value being present.
+// The calculate action and the result display. Every value that could not be computed (null in
+// the record) is shown as "N/A"; nothing in a display depends on a value being present.
+
+import { drawChart } from "./charts.js";
+import { collectData } from "./data.js";
+import { fieldValue, getSelectedUnit } from "./form.js";
+import { escapeHtml, formatFixed, formatWhole } from "./format.js";
+import {
+    createResultsTable, getEC90EC10Interpretation, getLOECNOECInterpretation, getR2Interpretation,
+    getRegulatoryInterpretation,
+} from "./interpret.js";
+import { displayBridgeMissing, displayError, setButtonLoading } from "./messages.js";
+import { methodFor } from "./methods.js";
+import { nativeBridge } from "./native.js";
+import { saveCurrentUiState } from "./state.js";
 
 const CALCULATE_LABEL = "LC<sub>50</sub>/EC<sub>50</sub>";
 const CHART_FAILED_MESSAGE = "Grafikon se ne može nacrtati za ove rezultate.";
-
-// One row per display: its chart title, the chart function (by name, since the charts live in
-// their own file) and whether the record carries a fitted line.
-const DISPLAY_KINDS = {
-    probit: { title: "Probit regresijska analiza", chart: "drawChart", regression: true },
-    logit: { title: "Logit regresijska analiza", chart: "drawChartLogit", regression: true },
-    weibull: { title: "Weibull regresijska analiza", chart: "drawChartWeibull", regression: true },
-    spearmanKarber: { title: "Spearman–Kärber analiza", chart: "drawChartSpearmanKarber", regression: false },
-};
-
-const METHOD_DISPLAYS = {
-    "Logit": displayResultsLogit,
-    "Weibull": displayResultsWeibull,
-    "Spearman–Kärber": displayResultsSpearmanKarber,
-};
-
-function displayForMethod(method) {
-    return Object.prototype.hasOwnProperty.call(METHOD_DISPLAYS, method) ? METHOD_DISPLAYS[method] : displayResults;
-}
 
 function isPresentNonZero(value) {
     return value !== null && value !== undefined && value !== 0;
@@ -48,21 +41,23 @@ function resultSection(heading, lines) {
     return '<div class="result-section"><h3>' + heading + "</h3>" + lines.join("") + "</div>";
 }
 
-function basicSection(results, extra, method, unit, isSpearmanKarber) {
+function basicSection(results, extra, method, unit, isEstimate) {
     const v = (value) => valueWithUnit(value, 4, unit);
-    const sk = (hoverText) => (isSpearmanKarber ? hoverText : undefined);
+    const estimateHover = (hoverText) => (isEstimate ? hoverText : undefined);
     const lines = [
         resultLine("Metoda:", escapeHtml(method), "Metoda izračuna"),
-        resultLine("LC<sub>50</sub>/EC<sub>50</sub>:", v(memberOf(results, "lc50")), sk("LC50 ili EC50 vrijednost")),
-        resultLine(isSpearmanKarber ? "EC<sub>10</sub> (procjena):" : "EC<sub>10</sub>:",
-            v(memberOf(extra, "ec10")), sk("Procjena koncentracije za 10% učinak")),
-        resultLine(isSpearmanKarber ? "EC<sub>90</sub> (procjena):" : "EC<sub>90</sub>:",
-            v(memberOf(extra, "ec90")), sk("Procjena koncentracije za 90% učinak")),
-        resultLine("LOEC:", v(memberOf(extra, "loec")), sk("Najniža koncentracija s opaženim učinkom")),
-        resultLine("NOEC:", v(memberOf(extra, "noec")), sk("Najviša koncentracija bez opaženog učinka")),
-        resultLine("MATC:", v(memberOf(extra, "matc")), sk("Maksimalna prihvatljiva koncentracija toksikanta")),
+        resultLine("LC<sub>50</sub>/EC<sub>50</sub>:", v(memberOf(results, "lc50")),
+            estimateHover("LC50 ili EC50 vrijednost")),
+        resultLine(isEstimate ? "EC<sub>10</sub> (procjena):" : "EC<sub>10</sub>:",
+            v(memberOf(extra, "ec10")), estimateHover("Procjena koncentracije za 10% učinak")),
+        resultLine(isEstimate ? "EC<sub>90</sub> (procjena):" : "EC<sub>90</sub>:",
+            v(memberOf(extra, "ec90")), estimateHover("Procjena koncentracije za 90% učinak")),
+        resultLine("LOEC:", v(memberOf(extra, "loec")), estimateHover("Najniža koncentracija s opaženim učinkom")),
+        resultLine("NOEC:", v(memberOf(extra, "noec")), estimateHover("Najviša koncentracija bez opaženog učinka")),
+        resultLine("MATC:", v(memberOf(extra, "matc")),
+            estimateHover("Maksimalna prihvatljiva koncentracija toksikanta")),
     ];
-    if (isSpearmanKarber) {
+    if (isEstimate) {
         lines.push(resultLine("Donja granica (95% CI):", v(memberOf(results, "lower"))));
         lines.push(resultLine("Gornja granica (95% CI):", v(memberOf(results, "upper"))));
         lines.push(resultLine("Broj podataka:", formatWhole(memberOf(results, "n"))));
@@ -82,7 +77,8 @@ const BENCHMARK_LINES = [
 function benchmarkSection(extra, unit) {
     const doses = memberOf(extra, "benchmark_doses");
     if (!isPresentNonZero(memberOf(doses, "bmc10"))) return "";
-    const lines = BENCHMARK_LINES.map(([label, key]) => resultLine(label, valueWithUnit(memberOf(doses, key), 4, unit)));
+    const lines = BENCHMARK_LINES.map(([label, key]) =>
+        resultLine(label, valueWithUnit(memberOf(doses, key), 4, unit)));
     return resultSection("Benchmark Doze (BMD)", lines);
 }
 
@@ -107,7 +103,7 @@ const STATISTIC_LINES = [
     ["R² koeficijent determinacije:", "r_squared"],
 ];
 
-// The Spearman–Kärber record has no fitted line, so its three values read "N/A".
+// A record without a fitted line (Spearman–Kärber) has none of the three; they read "N/A".
 function statisticsSection(results, isRegression) {
     const lines = STATISTIC_LINES.map(([label, key]) => {
         const value = memberOf(results, key);
@@ -150,56 +146,52 @@ function replaceChartExtras(results, extra, unit, data) {
 
 // A chart that cannot be drawn (a degenerate fit, say) must not hide the numbers or the
 // interpretation; the user gets a plain message and the details go to the console.
-function drawChartSafely(chartFunctionName, results) {
-    const draw = window[chartFunctionName];
-    if (typeof draw !== "function") return;
+function drawChartSafely(method, results, unit) {
     try {
-        draw(results);
+        drawChart(method, results, unit);
     } catch (error) {
         console.error("Crtanje grafikona nije uspjelo:", error);
         displayError(CHART_FAILED_MESSAGE);
     }
 }
 
-function showResults(kind, results) {
-    document.getElementById("chart-title").textContent = kind.title;
-    const method = fieldValue("method");
+// Fills the results area with a method's result record (a row of methods.js).
+export function displayResult(method, results) {
+    document.getElementById("chart-title").textContent = method.chart.title;
+    const isRegression = method.display === "regression";
+    const methodLabel = fieldValue("method");
     const unit = getSelectedUnit();
     const data = collectData();
     const extra = memberOf(results, "additional_values");
 
     document.getElementById("results-content").innerHTML =
-        basicSection(results, extra, method, unit, !kind.regression) +
+        basicSection(results, extra, methodLabel, unit, !isRegression) +
         benchmarkSection(extra, unit) +
         riskSection(extra, unit) +
-        statisticsSection(results, kind.regression);
+        statisticsSection(results, isRegression);
     document.getElementById("results-container").style.display = "block";
 
-    drawChartSafely(kind.chart, results);
+    drawChartSafely(method, results, unit);
     replaceChartExtras(results, extra, unit, data);
 }
 
-function displayResults(results) { showResults(DISPLAY_KINDS.probit, results); }
-function displayResultsLogit(results) { showResults(DISPLAY_KINDS.logit, results); }
-function displayResultsWeibull(results) { showResults(DISPLAY_KINDS.weibull, results); }
-function displayResultsSpearmanKarber(results) { showResults(DISPLAY_KINDS.spearmanKarber, results); }
-
-async function calculateLC50() {
+export async function calculateLC50() {
     await saveCurrentUiState();
     const data = collectData();
-    const method = fieldValue("method");
+    const method = methodFor(fieldValue("method"));
     if (data.concentrations.length < 2) {
         displayError("Potrebno je najmanje 2 valjana reda podataka");
         return;
     }
     setButtonLoading("calculate-btn", true);
     try {
+        const bridge = nativeBridge();
         if (!bridge) {
-            bridgeError();
+            displayBridgeMissing();
             return;
         }
-        const results = await bridge.invoke(commandForMethod(method), { data: data });
-        displayForMethod(method)(results);
+        const results = await bridge.invoke(method.command, { data: data });
+        displayResult(method, results);
     } catch (failure) {
         displayError(failure);
     } finally {

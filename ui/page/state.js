@@ -1,6 +1,8 @@
-"use strict";
 // The remembered form: the fourteen fields as one record, saved through save_settings and
 // restored from load_settings at start-up.
+
+import { applyCompanionRule, fieldValue, showOrganismCompanionQuietly } from "./form.js";
+import { nativeBridge } from "./native.js";
 
 // Key order is the record's order in settings.json.
 const UI_STATE_FIELDS = [
@@ -20,7 +22,7 @@ const RENAMED_CHOICES = {
     "organism": { "Enchytraeu crypticus": "Enchytraeus crypticus" },
 };
 
-function readUiState() {
+export function readUiState() {
     const state = {};
     for (const id of UI_STATE_FIELDS) state[id] = String(fieldValue(id));
     console.log("Spremanje postavki:", state);
@@ -30,25 +32,27 @@ function readUiState() {
 function storedText(id, value) {
     const text = value === null || value === undefined ? "" : String(value);
     const renamed = RENAMED_CHOICES[id];
-    return renamed && Object.prototype.hasOwnProperty.call(renamed, text) ? renamed[text] : text;
+    return renamed && Object.hasOwn(renamed, text) ? renamed[text] : text;
 }
 
 // Setting .value fires no change event, so restoring starts no automatic save.
-function writeUiState(state) {
+export function writeUiState(state) {
     console.log("Učitavanje postavki:", state);
     if (state === null || typeof state !== "object" || Array.isArray(state)) return;
     for (const id of UI_STATE_FIELDS) {
-        if (!Object.prototype.hasOwnProperty.call(state, id)) continue;
+        if (!Object.hasOwn(state, id)) continue;
         const field = document.getElementById(id);
         if (field) field.value = storedText(id, state[id]);
     }
-    handleUnitChange();
-    handleEffectUnitChange();
-    handleTestDurationChange();
+    applyCompanionRule("unit");
+    applyCompanionRule("effect-unit");
+    applyCompanionRule("test-duration-select");
     showOrganismCompanionQuietly();
 }
 
-async function saveCurrentUiState() {
+// Never fails: a save that does not happen is written to the console only.
+export async function saveCurrentUiState() {
+    const bridge = nativeBridge();
     if (!bridge) {
         console.warn("Spremanje postavki preskočeno: nativno sučelje nije dostupno");
         return;
@@ -61,7 +65,8 @@ async function saveCurrentUiState() {
     }
 }
 
-async function loadUiStateOnStartup() {
+export async function loadUiStateOnStartup() {
+    const bridge = nativeBridge();
     if (!bridge) {
         console.warn("Učitavanje postavki preskočeno: nativno sučelje nije dostupno");
         return;
@@ -86,12 +91,12 @@ function todayLocalIsoDate() {
     return String(now.getFullYear()).padStart(4, "0") + "-" + pad(now.getMonth() + 1) + "-" + pad(now.getDate());
 }
 
-function fillEmptyTestDate() {
+export function fillEmptyTestDate() {
     const field = document.getElementById("test-date");
     if (field && field.value === "") field.value = todayLocalIsoDate();
 }
 
-function attachAutoSave() {
+export function attachAutoSave() {
     for (const id of AUTO_SAVE_FIELDS) {
         const field = document.getElementById(id);
         if (!field) continue;

@@ -1,6 +1,8 @@
 #include "models.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include <boost/math/distributions/normal.hpp>
 
@@ -21,7 +23,7 @@ double weibull(double p) { return -std::log(-std::log(p)); }
 
 // The levels are the transforms of 0.5, 0.1 and 0.9 written out; the logit's are ln(0.1 / 0.9)
 // and ln 9 exactly as double arithmetic gives them.
-const RegressionMethod methods[] = {
+constexpr RegressionMethod methods[] = {
     {RegressionModel::probit, "Probit", MortalityScale::percent, probit,
      5.0, 3.718448434455399, 6.281551565544601},
     {RegressionModel::logit, "Logit", MortalityScale::percent, logit,
@@ -30,12 +32,18 @@ const RegressionMethod methods[] = {
      0.36651292058166435, -0.8340324452479557, 2.2503673273124454},
 };
 
+// The rows are in the order of the enumeration, so a model's row is found by its value.
+constexpr bool rows_in_model_order() {
+    for (std::size_t i = 0; i < std::size(methods); ++i)
+        if (static_cast<std::size_t>(methods[i].model) != i) return false;
+    return true;
+}
+static_assert(rows_in_model_order());
+
 }  // namespace
 
 const RegressionMethod& regression_method(RegressionModel model) {
-    for (const auto& method : methods)
-        if (method.model == model) return method;
-    return methods[0];
+    return methods[static_cast<std::size_t>(model)];
 }
 
 double transformed_mortality(const RegressionMethod& method, std::uint64_t dead,

@@ -88,6 +88,19 @@ void to_json(ordered_json& j, const RiskAssessment& value) {
     j["pnec_sediment"] = number(value.pnec_sediment);
 }
 
+void to_json(ordered_json& j, const ModelLevels& value) {
+    j = ordered_json::object();
+    j["lc50"] = number(value.lc50);
+    j["ec10"] = number(value.ec10);
+    j["ec90"] = number(value.ec90);
+}
+
+void to_json(ordered_json& j, const MortalityPoint& value) {
+    j = ordered_json::object();
+    j["concentration"] = number(value.concentration);
+    j["mortality"] = number(value.mortality);
+}
+
 void to_json(ordered_json& j, const AdditionalValues& value) {
     j = ordered_json::object();
     j["ec10"] = number(value.ec10);
@@ -108,6 +121,9 @@ void to_json(ordered_json& j, const SpearmanKarberResult& value) {
     j["n"] = value.n;
     j["additional_values"] = value.additional_values;
     j["control"] = optional_record(value.control);
+    ordered_json points = ordered_json::array();
+    for (const auto& point : value.mortality_data) points.push_back(point);
+    j["mortality_data"] = std::move(points);
 }
 
 void to_json(ordered_json& j, const TrimmedSpearmanKarberResult& value) {
@@ -144,6 +160,7 @@ void to_json(ordered_json& j, const RegressionResult<Model>& value) {
     j["regression_line"] = std::move(line);
     j["additional_values"] = value.additional_values;
     j["control"] = optional_record(value.control);
+    j["levels"] = value.levels;
 }
 
 template void to_json(ordered_json&, const ProbitPoint&);

@@ -89,6 +89,7 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
         concentration_at(fit, method.ec10_level), concentration_at(fit, method.ec90_level),
         calculate_loec_noec(data), benchmark, result.lc50);
     result.control = *control;
+    result.levels = {method.lc50_level, method.ec10_level, method.ec90_level};
     return result;
 }
 

@@ -44,6 +44,7 @@ struct SortedGroup {
     double concentration;
     double total;
     double mortality;  // corrected proportion
+    double observed;   // dead / total
 };
 
 std::vector<SortedGroup> sorted_groups(const ExperimentData& data, double natural_mortality) {
@@ -54,7 +55,8 @@ std::vector<SortedGroup> sorted_groups(const ExperimentData& data, double natura
         const auto total = data.total_organisms[i];
         groups.push_back({data.concentrations[i], static_cast<double>(total),
                           corrected_mortality(dead, total, MortalityScale::proportion,
-                                              natural_mortality)});
+                                              natural_mortality),
+                          static_cast<double>(dead) / static_cast<double>(total)});
     }
     std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
         return a.concentration < b.concentration;
@@ -145,6 +147,8 @@ Result<SpearmanKarberResult> calculate_spearman_karber(const ExperimentData& dat
     result.n = n;
     result.additional_values = calculate_additional_values_spearman_karber(data, lc50);
     result.control = *control;
+    for (const auto& group : groups)
+        result.mortality_data.push_back({group.concentration, group.observed});
     return result;
 }
 

@@ -1,6 +1,10 @@
 // Every method draws its chart from the real analysis of a worked example: a white canvas, the
 // method's legend, and the LC50, EC10 and EC90 markers where the result puts them; the Weibull
 // markers lie on the fitted line. A snapshot of each chart is written for a person to look at.
+const { mortalityGeometry, regressionGeometry } = await ui.module('page/charts.js');
+const { collectData } = await ui.module('page/data.js');
+const { formatFixed } = await ui.module('page/format.js');
+const { methodFor } = await ui.module('page/methods.js');
 const canvas = document.getElementById('chart');
 const ctx = canvas.getContext('2d');
 const rgba = (x, y) => Array.from(ctx.getImageData(Math.round(x), Math.round(y), 1, 1).data);
@@ -15,7 +19,7 @@ async function calculate(method) {
   document.getElementById('error-container').innerHTML = '';
   await ui.click('calculate-btn');
   await ui.waitFor(() => !document.getElementById('calculate-btn').disabled
-    && (text('results-content') !== '' || text('error-container') !== ''), 15000);
+    && (text('results-content') !== '' || text('error-container') !== ''));
   if (text('error-container') !== '') fail(method + ': ' + text('error-container'));
 }
 
@@ -42,8 +46,10 @@ const methods = [
 const report = {};
 for (const m of methods) {
   await calculate(m.method);
-  const result = await bridge.invoke(commandForMethod(m.method), { data: collectData() });
-  const geometry = m.kind ? chartRegressionGeometry(m.kind, result) : chartSpearmanKarberGeometry(result, collectData());
+  const method = methodFor(m.method);
+  const result = await window.vexamor.invoke(method.command, { data: collectData() });
+  const levels = method.levels(result);
+  const geometry = m.kind ? regressionGeometry(m.kind, result, levels) : mortalityGeometry(result, levels);
 
   const corner = rgba(3, 3);
   if (corner.join() !== '255,255,255,255') fail(m.method + ': canvas corner is ' + corner);

@@ -9,7 +9,7 @@ async function save() {
   document.getElementById('success-container').innerHTML = '';
   await ui.click('save-btn');
   await ui.waitFor(() => !document.getElementById('save-btn').disabled
-    && (text('error-container') !== '' || text('success-container') !== ''), 15000);
+    && (text('error-container') !== '' || text('success-container') !== ''));
   if (document.getElementById('save-btn').innerHTML !== 'Spremi') fail('button label ' + document.getElementById('save-btn').innerHTML);
   return { error: text('error-container'), success: text('success-container') };
 }

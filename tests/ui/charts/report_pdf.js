@@ -1,6 +1,8 @@
 // The "Ispiši PDF" button: refused before a calculation and for an empty substance; otherwise it
 // sends the 32 report values with the canvas as a 600 × 400 PNG on white, the native side writes
 // the report and the page shows its path. The companion check script reads the PDF.
+const { replaceNativeBridge } = await ui.module('page/native.js');
+const { REPORT_NO_ESTIMATE } = await ui.module('page/report.js');
 const text = (id) => document.getElementById(id).textContent;
 const fail = (message) => { throw new Error(message); };
 const reportKeys = ['testSubstance', 'organism', 'testDate', 'testDuration', 'method', 'concentrationUnit',
@@ -9,14 +11,14 @@ const reportKeys = ['testSubstance', 'organism', 'testDate', 'testDuration', 'me
   'pnecSediment', 'bmc10', 'bmcl10', 'bmcu10', 'bmc20', 'bmcl20', 'bmcu20', 'chartPng'];
 
 // Every command still goes to the real bridge; the report's arguments are kept for inspection.
-const realBridge = bridge;
+const realBridge = window.vexamor;
 let sent = null;
-bridge = {
+replaceNativeBridge({
   invoke(command, args) {
     if (command === 'generate_pdf') sent = JSON.parse(JSON.stringify(args));
     return realBridge.invoke(command, args);
   },
-};
+});
 
 async function press(buttonId) {
   document.getElementById('error-container').innerHTML = '';
@@ -25,7 +27,7 @@ async function press(buttonId) {
   await ui.click(buttonId);
   await ui.waitFor(() => !document.getElementById(buttonId).disabled
     && (text('error-container') !== '' || text('success-container') !== ''
-      || (buttonId === 'calculate-btn' && text('results-content') !== '')), 20000);
+      || (buttonId === 'calculate-btn' && text('results-content') !== '')));
   return { error: text('error-container'), success: text('success-container') };
 }
 
@@ -88,6 +90,7 @@ await new Promise((resolve) => setTimeout(resolve, 1100));  // reports are named
 outcome = await press('print-btn');
 if (!sent || sent.slope !== null || sent.intercept !== null || sent.rSquared !== null) fail('Spearman–Kärber regression values');
 if (typeof sent.lowerCi !== 'number' || typeof sent.upperCi !== 'number') fail('Spearman–Kärber limits missing');
+if (sent.ec10 !== null || sent.ec90 !== null) fail('Spearman–Kärber sends EC10/EC90 it does not estimate');
 if (!outcome.success.startsWith(prefix)) fail(JSON.stringify(outcome));
 
 // Every group at one concentration: the fit gives no LC50, the report cannot be made, and the

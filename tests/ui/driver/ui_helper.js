@@ -27,6 +27,36 @@
         return found;
     }
 
+    let moduleRequests = 0;
+
+    // Scenarios run as plain functions, which cannot import(); an inline module script imports
+    // for them and hands the namespace back in an event.
+    function pageModule(path) {
+        return new Promise(function (resolve, reject) {
+            const id = 'module-' + (++moduleRequests);
+            const script = document.createElement('script');
+            function handOver(event) {
+                if (event.detail.id !== id) {
+                    return;
+                }
+                document.removeEventListener('vexamor-ui-module', handOver);
+                script.remove();
+                if (event.detail.error !== undefined) {
+                    reject(new Error('cannot import ' + path + ': ' + event.detail.error));
+                    return;
+                }
+                resolve(event.detail.module);
+            }
+            document.addEventListener('vexamor-ui-module', handOver);
+            const send = 'document.dispatchEvent(new CustomEvent("vexamor-ui-module", { detail: ';
+            script.type = 'module';
+            script.textContent = 'import(' + JSON.stringify(new URL(path, document.baseURI).href) + ')' +
+                '.then((module) => ' + send + '{ id: ' + JSON.stringify(id) + ', module } })),' +
+                ' (error) => ' + send + '{ id: ' + JSON.stringify(id) + ', error: String(error) } })));';
+            document.head.appendChild(script);
+        });
+    }
+
     const ui = {
         async set(id, value) {
             const field = element(id);
@@ -48,7 +78,9 @@
             target.click();
         },
         async waitFor(condition, ms) {
-            const limit = ms === undefined ? 5000 : ms;
+            // Scenarios wait on state, not on time: the default bound only turns a state that never
+            // comes into a message before the driver's own limit ends the run.
+            const limit = ms === undefined ? 30000 : ms;
             const end = Date.now() + limit;
             for (;;) {
                 let value;
@@ -61,7 +93,8 @@
                     return value;
                 }
                 if (Date.now() > end) {
-                    throw new Error('waitFor: condition not met within ' + limit + ' ms');
+                    // The condition's own text says which of a scenario's waits it was.
+                    throw new Error('waitFor: condition not met within ' + limit + ' ms: ' + String(condition));
                 }
                 await new Promise(function (resolve) { setTimeout(resolve, 25); });
             }
@@ -69,6 +102,7 @@
         sleep(ms) {
             return new Promise(function (resolve) { setTimeout(resolve, ms); });
         },
+        module: pageModule,
         menu(menuId, label) { return outside('menu', { id: menuId, label: label || '' }); },
         key(name, label) { return outside('key', { name: name, label: label || '' }); },
         windows() { return outside('windows', {}); },

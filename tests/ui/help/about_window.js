@@ -2,8 +2,8 @@
 // Close closes it (the shell refuses, the page closes itself) and leaves the main window. Without
 // the shell's interface the page still shows the build's version and closes itself.
 await ui.menu('about');
-await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'about'), 10000);
-await ui.waitFor(() => ui.eval('about', "return document.getElementById('ver').textContent !== 'Version …';"), 10000);
+await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'about'));
+await ui.waitFor(() => ui.eval('about', "return document.getElementById('ver').textContent !== 'Version …';"));
 
 const problems = [];
 const expect = (what, actual, wanted) => {
@@ -43,19 +43,19 @@ const fallback = await ui.eval('about', `
   harness.textContent = '(function (window) {' + pageScript +
     '})({ close: function () { document.body.dataset.closedByPage = "yes"; } });';
   document.body.appendChild(harness);
-  await ui.waitFor(() => document.getElementById('ver').textContent !== 'Version …', 3000);
+  await ui.waitFor(() => document.getElementById('ver').textContent !== 'Version …');
   document.getElementById('btn-close').click();
-  await ui.sleep(100);
+  await ui.waitFor(() => document.body.dataset.closedByPage === 'yes').catch(() => null);
   return { version: document.getElementById('ver').textContent, closed: document.body.dataset.closedByPage === 'yes' };`);
 expect('without the shell', fallback, { version: 'Version ' + ui.build.version, closed: true });
 
 // Close, on a fresh About window: the shell refuses, the page closes itself, main stays.
 await ui.closeWindow('about');
-await ui.waitFor(async () => !(await ui.windows()).some((w) => w.label === 'about'), 5000);
+await ui.waitFor(async () => !(await ui.windows()).some((w) => w.label === 'about'));
 await ui.menu('about');
-await ui.waitFor(() => ui.eval('about', "return document.title === 'About — Vexamor';"), 10000);
+await ui.waitFor(() => ui.eval('about', "return document.title === 'About — Vexamor';"));
 await ui.eval('about', "document.getElementById('btn-close').click();");
-await ui.waitFor(async () => !(await ui.windows()).some((w) => w.label === 'about'), 5000)
+await ui.waitFor(async () => !(await ui.windows()).some((w) => w.label === 'about'))
   .catch(() => problems.push('Close did not close the About window'));
 expect('windows after Close', (await ui.windows()).map((w) => w.label), ['main']);
 

@@ -2,9 +2,9 @@
 // cell, the organism lists and the contents; every formula is typeset by the embedded KaTeX and
 // every resource the page loaded came from the application itself, so no network is involved.
 await ui.menu('help');
-await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'helpwin'), 10000);
+await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'helpwin'));
 await ui.waitFor(() => ui.eval('helpwin', `return document.readyState === 'complete' &&
-    document.fonts.status === 'loaded' && document.querySelector('.katex') !== null;`), 15000);
+    document.fonts.status === 'loaded' && document.querySelector('.katex') !== null;`));
 
 const problems = await ui.eval('helpwin', `
   const problems = [];

@@ -2,8 +2,8 @@
 // blue, class `active`) and only it; a contents link scrolls its target to the top without
 // changing the address; at 768 px and below the contents hide behind the "☰ Sadržaj" button.
 await ui.menu('help');
-await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'helpwin'), 10000);
-await ui.waitFor(() => ui.eval('helpwin', "return document.readyState === 'complete' && document.querySelector('.katex') !== null;"), 15000);
+await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'helpwin'));
+await ui.waitFor(() => ui.eval('helpwin', "return document.readyState === 'complete' && document.querySelector('.katex') !== null;"));
 
 // The marked contents links after scrolling chapter `n` so that its top sits `offset` px below
 // the window's top. Scroll events arrive with the next frames, so this waits (up to 3 s) for the
@@ -21,7 +21,7 @@ async function marksAfterScrolling(n, offset, wantedHref) {
       return [a.getAttribute('href'), a.classList.contains('active'), style.fontWeight, style.color];
     });
     const wanted = ${JSON.stringify(JSON.stringify(markOf(wantedHref)))};
-    await ui.waitFor(() => JSON.stringify(read()) === wanted, 3000).catch(() => null);
+    await ui.waitFor(() => JSON.stringify(read()) === wanted).catch(() => null);
     const box = chapter.getBoundingClientRect();
     return { spans: box.top <= 100 && box.bottom >= 100, marked: read() };`);
 }
@@ -46,12 +46,12 @@ const click = await ui.eval('helpwin', `
   const before = location.href;
   document.querySelector('#toc a[href="#section4-2"]').click();
   const target = document.getElementById('section4-2');
-  await ui.waitFor(() => Math.abs(target.getBoundingClientRect().top) < 2, 5000);
+  await ui.waitFor(() => Math.abs(target.getBoundingClientRect().top) < 2);
   // let the smooth scroll come to rest; the target then sits at the top, within a pixel of rounding
   let lastY = -1;
-  await ui.waitFor(async () => { const still = window.scrollY === lastY; lastY = window.scrollY; await ui.sleep(100); return still; }, 3000);
+  await ui.waitFor(async () => { const still = window.scrollY === lastY; lastY = window.scrollY; await ui.sleep(100); return still; });
   const active = () => document.querySelector('#toc a.active');
-  await ui.waitFor(() => active() && active().getAttribute('href') === '#chapter4', 3000).catch(() => null);
+  await ui.waitFor(() => active() && active().getAttribute('href') === '#chapter4').catch(() => null);
   return { atTop: Math.abs(target.getBoundingClientRect().top) <= 1, sameAddress: location.href === before,
            marked: active() && active().getAttribute('href') };`);
 if (JSON.stringify(click) !== JSON.stringify({ atTop: true, sameAddress: true, marked: '#chapter4' })) {
@@ -69,11 +69,15 @@ const layouts = await ui.eval('helpwin', `
   const toc = document.getElementById('toc');
   const toggle = document.querySelector('.toc-toggle');
   const main = document.querySelector('main');
-  const settle = () => new Promise((resolve) => setTimeout(resolve, 500));
-  // The panel slides for 0.3 s; on a busy machine it may take longer, so wait for the wanted value
-  // (up to 3 s) and report what was last seen.
+  // Switching a width rule may start the panel's slide: apply the rules now (reading a style does)
+  // and wait until every transition has run, however long a busy machine makes that.
+  async function settle() {
+    getComputedStyle(toc).transform;
+    await Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => null)));
+  }
+  // The panel's slide after a click: wait for the wanted value and report what was last seen.
   async function settled(read, wanted) {
-    await ui.waitFor(() => JSON.stringify(read()) === JSON.stringify(wanted), 3000).catch(() => null);
+    await ui.waitFor(() => JSON.stringify(read()) === JSON.stringify(wanted)).catch(() => null);
     return read();
   }
   async function layoutAt(width) {
@@ -93,7 +97,7 @@ const layouts = await ui.eval('helpwin', `
       layout.openedLeft = await settled(() => Math.round(toc.getBoundingClientRect().left), 0);
       document.querySelector('#toc a[href="#chapter6"]').click();
       const target = document.getElementById('chapter6');
-      await ui.waitFor(() => Math.abs(target.getBoundingClientRect().top) < 2, 5000);
+      await ui.waitFor(() => Math.abs(target.getBoundingClientRect().top) < 2);
       layout.afterChoice = await settled(() => ({ shown: toc.classList.contains('show'),
         tocRight: Math.round(toc.getBoundingClientRect().right) }), { shown: false, tocRight: 0 });
     }

@@ -3,9 +3,9 @@
 // rules are switched on in the window (with the narrow rules too, as on an A4 page about 700 px
 // wide) and the resulting layout is measured.
 await ui.menu('help');
-await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'helpwin'), 10000);
+await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'helpwin'));
 // (the window shows about:blank, already complete, before the manual arrives)
-await ui.waitFor(() => ui.eval('helpwin', "return document.readyState === 'complete' && document.querySelector('.katex') !== null;"), 15000);
+await ui.waitFor(() => ui.eval('helpwin', "return document.readyState === 'complete' && document.querySelector('.katex') !== null;"));
 
 const layout = await ui.eval('helpwin', `
   const mediaRules = Array.from(document.styleSheets).filter((sheet) => sheet.href === null)

@@ -14,7 +14,7 @@ for (const method of ['Probit', 'Logit', 'Weibull', 'Spearman–Kärber']) {
   byId('results-content').innerHTML = '';
   await ui.click('calculate-btn');
   await ui.waitFor(() => !byId('calculate-btn').disabled &&
-    (byId('results-content').textContent !== '' || byId('error-container').textContent !== ''), 20000);
+    (byId('results-content').textContent !== '' || byId('error-container').textContent !== ''));
   const error = byId('error-container').textContent;
   const shown = byId('results-content').textContent + (byId('chart-extras-wrapper') || { textContent: '' }).textContent;
   if (scriptErrorWords.test(error) || scriptErrorWords.test(shown)) fail(method + ': ' + error + ' / ' + shown);

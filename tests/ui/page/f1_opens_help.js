@@ -4,7 +4,7 @@ const helpWindows = async () => (await ui.windows()).filter((w) => w.label === '
 
 if (await helpWindows() !== 0) fail('Help open before F1');
 await ui.key('F1', 'main');
-await ui.waitFor(async () => (await helpWindows()) === 1, 10000);
+await ui.waitFor(async () => (await helpWindows()) === 1);
 await ui.key('F1', 'main');
 await ui.sleep(1500);
 const count = await helpWindows();

@@ -2,6 +2,10 @@
 // counts), the lists with their free-text companions, the refusal of fewer than two
 // concentrations before any command, a native rejection shown after "Greška: ", and the messages'
 // clearing timers.
+const { collectData } = await ui.module('page/data.js');
+const { getSelectedEffectUnit, getSelectedOrganism, getSelectedUnit, getTestDuration } = await ui.module('page/form.js');
+const { displaySuccess } = await ui.module('page/messages.js');
+const { replaceNativeBridge } = await ui.module('page/native.js');
 const fail = (message) => { throw new Error(message); };
 const problems = [];
 const check = (what, actual, expected) => {
@@ -67,14 +71,14 @@ await ui.set('test-duration-select', '96 h');
 check('listed duration', getTestDuration(), '96 h');
 
 // Fewer than two concentrations: refused before any command is called.
-const realBridge = bridge;
+const realBridge = window.vexamor;
 const calls = [];
-bridge = { invoke: (command, args) => { calls.push(command); return realBridge.invoke(command, args); } };
+replaceNativeBridge({ invoke: (command, args) => { calls.push(command); return realBridge.invoke(command, args); } });
 byId('concentrations').value = '5\n0\nabc';
 byId('total-organisms').value = '20\n20\n20';
 byId('dead-organisms').value = '1\n2\n3';
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('error-container').textContent !== '', 5000);
+await ui.waitFor(() => byId('error-container').textContent !== '');
 check('too few concentrations', byId('error-container').textContent, 'Greška: Potrebno je najmanje 2 valjana reda podataka');
 check('only the form was saved', calls, ['save_settings']);
 check('button untouched', [byId('calculate-btn').disabled, byId('calculate-btn').innerHTML], [false, 'LC<sub>50</sub>/EC<sub>50</sub>']);
@@ -85,24 +89,24 @@ await ui.sleep(1000);
 byId('concentrations').value = '1\n2\n3';
 byId('dead-organisms').value = '1\nx\n3';
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('error-container').textContent.includes('duljinu') && !byId('calculate-btn').disabled, 10000);
+await ui.waitFor(() => byId('error-container').textContent.includes('duljinu') && !byId('calculate-btn').disabled);
 check('native rejection', byId('error-container').textContent, 'Greška: Svi nizovi moraju imati istu duljinu.');
 check('button enabled again after a failure', byId('calculate-btn').innerHTML, 'LC<sub>50</sub>/EC<sub>50</sub>');
 check('the form keeps its content', byId('dead-organisms').value, '1\nx\n3');
 check('results area stays hidden after failures', byId('results-container').offsetParent, null);
 
 // Without the native bridge the action says so instead of failing on a missing object.
-bridge = null;
+replaceNativeBridge(null);
 byId('dead-organisms').value = '1\n2\n3';
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('error-container').textContent.includes('Nativno sučelje') && !byId('calculate-btn').disabled, 5000);
+await ui.waitFor(() => byId('error-container').textContent.includes('Nativno sučelje') && !byId('calculate-btn').disabled);
 check('bridge error', byId('error-container').textContent,
   'Greška: Nativno sučelje aplikacije nije dostupno. Pokrenite Vexamor kao desktop aplikaciju (iz izbornika aplikacija ili naredbom vexamor).');
-bridge = realBridge;
+replaceNativeBridge(undefined);
 
 // Each message has its own timer: the first error's timer (5 s) empties the block even though a
 // second error was shown a second later.
-await ui.waitFor(() => byId('error-container').textContent === '', 8000);
+await ui.waitFor(() => byId('error-container').textContent === '');
 const clearedAfter = Date.now() - shownAt;
 if (clearedAfter < 4500) problems.push('error cleared after only ' + clearedAfter + ' ms');
 displaySuccess('<b>Spremljeno</b>');
@@ -110,7 +114,7 @@ check('success shown as text', [byId('success-container').textContent, byId('suc
   ['<b>Spremljeno</b>', null]);
 check('success box class', byId('success-container').firstElementChild.className, 'success');
 const successAt = Date.now();
-await ui.waitFor(() => byId('success-container').textContent === '', 6000);
+await ui.waitFor(() => byId('success-container').textContent === '');
 if (Date.now() - successAt < 2500) problems.push('success cleared too early');
 
 if (problems.length) fail(problems.length + ' problems:\n' + problems.join('\n'));

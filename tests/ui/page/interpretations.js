@@ -1,5 +1,11 @@
 // The page's number format, its four interpretation texts at and around their thresholds, the
 // data table's colours, and the displays' handling of sections that depend on the record.
+const { formatFixed } = await ui.module('page/format.js');
+const { createResultsTable, getEC90EC10Interpretation, getLOECNOECInterpretation, getR2Interpretation, getRegulatoryInterpretation } =
+  await ui.module('page/interpret.js');
+const { methodFor } = await ui.module('page/methods.js');
+const { displayResult } = await ui.module('page/results.js');
+const PROBIT = methodFor('Probit');
 const fail = (message) => { throw new Error(message); };
 const problems = [];
 const check = (what, actual, expected) => {
@@ -93,17 +99,17 @@ const interpretation = () => Array.from(document.querySelectorAll('#chart-extras
 const probit = (extra) => ({
   lc50: 1.5, slope: 0, intercept: -0.25, r_squared: 0.91,
   probit_data: [{ concentration: 0.1, probit_value: 3 }, { concentration: 10, probit_value: 7 }],
-  regression_line: [[0.1, 3], [10, 7]],
+  regression_line: [[0.1, 3], [10, 7]], levels: { lc50: 5, ec10: 3.72, ec90: 6.28 },
   additional_values: Object.assign({ ec10: 0.5, ec90: 4, loec: 1, noec: 0.5, matc: 0.7071 }, blocks(), extra),
 });
 
-displayResults(probit(blocks({ bmc10: 0 }, { pod: 0 })));
+displayResult(PROBIT, probit(blocks({ bmc10: 0 }, { pod: 0 })));
 check('zero bmc10 and pod hide their sections', JSON.stringify(headings()), JSON.stringify(['Osnovni rezultati', 'Statistički parametri']));
 check('a zero slope is still a number', value('Nagib (slope):'), '0.0000');
-check('risk decimals', (displayResults(probit({})), value('PNEC akvatički (AF=1000):')), '0.000400 mg/L');
+check('risk decimals', (displayResult(PROBIT, probit({})), value('PNEC akvatički (AF=1000):')), '0.000400 mg/L');
 check('sediment decimals', value('PNEC sediment (AF=10):'), '0.0400 mg/L');
 
-displayResults(probit({ loec: null, matc: null }));
+displayResult(PROBIT, probit({ loec: null, matc: null }));
 check('probit hover only on the method', JSON.stringify(Array.from(document.querySelectorAll('#results-content .result-item[title]')).map((i) => i.title)),
   JSON.stringify(['Metoda izračuna']));
 check('null LOEC', value('LOEC:'), 'N/A');
@@ -111,7 +117,7 @@ check('null MATC', value('MATC:'), 'N/A');
 check('no LOEC/NOEC line without LOEC', interpretation().some((l) => l.includes('LOEC/NOEC')), false);
 check('EC line with both positive', interpretation().includes('• Omjer EC₉₀/EC₁₀ = 8.0 - Strma krivulja doza-odgovor (uski raspon djelovanja)'), true);
 
-displayResultsSpearmanKarber({ lc50: 1.8, lower: 1.2, upper: 2.7, n: 4, additional_values: probit({}).additional_values });
+displayResult(methodFor('Spearman–Kärber'), { lc50: 1.8, lower: 1.2, upper: 2.7, n: 4, additional_values: probit({}).additional_values });
 check('Spearman–Kärber lines', JSON.stringify(['Donja granica (95% CI):', 'Gornja granica (95% CI):', 'Broj podataka:', 'Nagib (slope):', 'R² koeficijent determinacije:'].map(value)),
   JSON.stringify(['1.2000 mg/L', '2.7000 mg/L', '4', 'N/A', 'N/A']));
 const hover = (label) => Array.from(document.querySelectorAll('#results-content .result-item'))

@@ -1,5 +1,6 @@
 // Markup in user text stays text: a tampered settings file and a typed custom unit carry
 // <img onerror=...>; the page shows the characters and no handler ever runs.
+const { displayError } = await ui.module('page/messages.js');
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
 const restoredUnit = '<img src=x onerror="window.pageHijacked = \'unit\'">';
@@ -10,7 +11,7 @@ if (byId('test-date').value !== '2024-01-02') fail('stored date not kept');
 async function calculateAndCheck(unit) {
   byId('results-content').innerHTML = '';
   await ui.click('calculate-btn');
-  await ui.waitFor(() => byId('results-content').textContent !== '' && !byId('calculate-btn').disabled, 20000);
+  await ui.waitFor(() => byId('results-content').textContent !== '' && !byId('calculate-btn').disabled);
   await ui.sleep(500);  // a failing image load would have fired its handler by now
   const results = byId('results-container');
   const injected = results.querySelectorAll('img, b, script');

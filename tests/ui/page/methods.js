@@ -82,7 +82,7 @@ for (const m of methods) {
   const watch = watchButton();
   await ui.click('calculate-btn');
   await ui.waitFor(() => !byId('calculate-btn').disabled &&
-    (byId('chart-title').textContent === m.title || byId('error-container').textContent !== ''), 20000);
+    (byId('chart-title').textContent === m.title || byId('error-container').textContent !== ''));
   watch.stop();
   if (byId('error-container').textContent !== '') fail(m.method + ': ' + byId('error-container').textContent);
   if (!watch.states.some(([disabled, label]) => disabled && label === 'Računam...')) {

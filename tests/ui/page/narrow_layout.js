@@ -10,10 +10,11 @@ const copy = frame.contentDocument;
 copy.open();
 copy.write(pageHtml);
 copy.close();
-await ui.waitFor(() => frame.contentWindow.vexamorStartupDone === true, 10000);
+await ui.waitFor(() => frame.contentWindow.vexamorStartupDone === true);
 const page = frame.contentWindow;
 const doc = frame.contentDocument;
-if (!page.bridge) page.bridge = window.vexamor;
+// Only the top frame is given the bridge; the copy borrows it.
+if (!page.vexamor) page.vexamor = window.vexamor;
 
 const box = (element) => element.getBoundingClientRect();
 const lefts = (selector) => Array.from(doc.querySelectorAll(selector)).map((e) => Math.round(box(e).left));
@@ -27,7 +28,8 @@ if (page.getComputedStyle(doc.querySelector('.container')).paddingLeft !== '20px
 await ui.sleep(200);
 await ui.snapshot('main', 'page-form-760.png');
 
-await page.calculateLC50();
+doc.getElementById('calculate-btn').click();
+await ui.waitFor(() => !doc.getElementById('calculate-btn').disabled && doc.getElementById('results-content').textContent !== '');
 const results = doc.querySelector('.results-grid');
 if (!(box(results.children[0]).bottom <= box(results.children[1]).top)) fail('results grid not stacked');
 doc.querySelector('.chart-container').scrollIntoView();

@@ -1,5 +1,6 @@
 // Second start in the same HOME: every field comes back as it was left, the companions of the
 // custom choices are shown with their texts, and the data keep their blank and unreadable lines.
+const { getSelectedOrganism, getSelectedUnit, getTestDuration } = await ui.module('page/form.js');
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
 const shown = (id) => byId(id).offsetParent !== null;

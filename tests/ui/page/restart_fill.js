@@ -35,7 +35,7 @@ await ui.set('total-organisms', '10\n10\n10\n10');
 await ui.set('dead-organisms', '1\n3\n6\n9');
 
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('results-container').offsetParent !== null && !byId('calculate-btn').disabled, 20000);
+await ui.waitFor(() => byId('results-container').offsetParent !== null && !byId('calculate-btn').disabled);
 
 // The stored record: the fourteen fields in the form's order, all as strings.
 const stored = await window.vexamor.invoke('load_settings', {});

@@ -1,6 +1,7 @@
 // A stored record with missing keys, a stale companion text, an unknown method, an empty date and
 // the old misspelt organism: the rest keep their defaults, the stale text is dropped, the unknown
 // method calculates by probit, today's date is filled in and the organism reads as spelt today.
+const { getSelectedOrganism } = await ui.module('page/form.js');
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
 
@@ -15,6 +16,6 @@ if (!/^\d{4}-\d{2}-\d{2}$/.test(byId('test-date').value)) fail('empty stored dat
 if (getSelectedOrganism() !== 'Enchytraeus crypticus') fail('old organism spelling reads ' + getSelectedOrganism());
 
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('results-container').offsetParent !== null && !byId('calculate-btn').disabled, 20000);
+await ui.waitFor(() => byId('results-container').offsetParent !== null && !byId('calculate-btn').disabled);
 if (byId('chart-title').textContent !== 'Probit regresijska analiza') fail('unknown method gave ' + byId('chart-title').textContent);
 return 'ok';

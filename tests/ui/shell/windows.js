@@ -5,21 +5,21 @@ const labels = async () => (await ui.windows()).map((w) => w.label);
 const active = async () => (await ui.windows()).filter((w) => w.active).map((w) => w.label);
 
 await ui.key('F1', 'main');
-await ui.waitFor(async () => (await labels()).includes('helpwin'), 5000);
+await ui.waitFor(async () => (await labels()).includes('helpwin'));
 
 await ui.menu('about', 'helpwin');
-await ui.waitFor(async () => (await active()).includes('about'), 5000);
+await ui.waitFor(async () => (await active()).includes('about'));
 await ui.menu('help', 'main');
-const focusedByMenu = await ui.waitFor(async () => (await active()).includes('helpwin'), 5000);
+const focusedByMenu = await ui.waitFor(async () => (await active()).includes('helpwin'));
 
 await ui.menu('about', 'main');
-await ui.waitFor(async () => (await active()).includes('about'), 5000);
+await ui.waitFor(async () => (await active()).includes('about'));
 await window.vexamor.invoke('open_help_window', {});
-const focusedByPage = await ui.waitFor(async () => (await active()).includes('helpwin'), 5000);
+const focusedByPage = await ui.waitFor(async () => (await active()).includes('helpwin'));
 
 await ui.closeWindow('about');
 await ui.menu('about', 'main');
-await ui.waitFor(() => ui.eval('about', 'return document.readyState === "complete";'), 5000);
+await ui.waitFor(() => ui.eval('about', 'return document.readyState === "complete";'));
 let aboutMenu;
 try {
     await ui.menu('about', 'about');

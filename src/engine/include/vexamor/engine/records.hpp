@@ -103,6 +103,14 @@ struct AdditionalValues {
 // A [concentration, fitted value] pair of the chart line.
 using LinePoint = std::array<double, 2>;
 
+// The values on the model's own scale at which the fitted line is read for the LC50, EC10 and
+// EC90, so a chart can place the three markers on the line. JSON keys in member order.
+struct ModelLevels {
+    double lc50 = 0.0;
+    double ec10 = 0.0;
+    double ec90 = 0.0;
+};
+
 // Result of a regression method; the points key is "probit_data" / "logit_data" / "weibull_data".
 template <RegressionModel Model>
 struct RegressionResult {
@@ -114,10 +122,18 @@ struct RegressionResult {
     std::vector<LinePoint> regression_line;       // 101 pairs, lowest to highest concentration
     AdditionalValues additional_values;
     std::optional<ControlSummary> control;  // null without a control group
+    ModelLevels levels;
 };
 using ProbitResult = RegressionResult<RegressionModel::probit>;
 using LogitResult = RegressionResult<RegressionModel::logit>;
 using WeibullResult = RegressionResult<RegressionModel::weibull>;
+
+// A group as the Spearman–Kärber estimate took it: its concentration and its observed mortality
+// (dead / exposed, a proportion). JSON keys in member order.
+struct MortalityPoint {
+    double concentration = 0.0;
+    double mortality = 0.0;
+};
 
 struct SpearmanKarberResult {
     double lc50 = 0.0;
@@ -126,6 +142,7 @@ struct SpearmanKarberResult {
     std::uint64_t n = 0;
     AdditionalValues additional_values;
     std::optional<ControlSummary> control;  // null without a control group
+    std::vector<MortalityPoint> mortality_data;  // one per group, lowest concentration first
 };
 
 // Result of the trimmed Spearman–Kärber method: the Spearman–Kärber record plus the trim used.
@@ -145,6 +162,8 @@ void to_json(nlohmann::ordered_json& j, const GroupComparison& value);
 void to_json(nlohmann::ordered_json& j, const EffectTest& value);
 void to_json(nlohmann::ordered_json& j, const BenchmarkDose& value);
 void to_json(nlohmann::ordered_json& j, const RiskAssessment& value);
+void to_json(nlohmann::ordered_json& j, const ModelLevels& value);
+void to_json(nlohmann::ordered_json& j, const MortalityPoint& value);
 void to_json(nlohmann::ordered_json& j, const AdditionalValues& value);
 void to_json(nlohmann::ordered_json& j, const SpearmanKarberResult& value);
 void to_json(nlohmann::ordered_json& j, const TrimmedSpearmanKarberResult& value);

@@ -1,0 +1,49 @@
+// The main page's entry module: the method list, the F1 shortcut, the form's handlers, the three
+// action buttons and the start-up sequence. Module scripts run once the document is parsed.
+
+import { attachCompanionRules } from "./form.js";
+import { saveToLog } from "./log.js";
+import { fillMethodList } from "./methods.js";
+import { nativeBridge } from "./native.js";
+import { generatePDF } from "./report.js";
+import { calculateLC50 } from "./results.js";
+import { attachAutoSave, fillEmptyTestDate, loadUiStateOnStartup } from "./state.js";
+
+function openHelpOnF1(event) {
+    if (event.key !== "F1") return;
+    event.preventDefault();
+    const bridge = nativeBridge();
+    if (!bridge) return;
+    bridge.invoke("open_help_window", {}).catch((error) => {
+        console.error("Greška pri otvaranju Help prozora:", error);
+    });
+}
+
+function attachActions() {
+    const actions = { "calculate-btn": calculateLC50, "save-btn": saveToLog, "print-btn": generatePDF };
+    for (const [id, action] of Object.entries(actions)) {
+        const button = document.getElementById(id);
+        if (button) button.addEventListener("click", () => action());
+    }
+}
+
+// The UI driver starts its scenarios once window.vexamorStartupDone is set, whatever the outcome.
+async function initialisePage() {
+    try {
+        console.log("Vexamor loaded");
+        await loadUiStateOnStartup();
+        fillEmptyTestDate();
+        attachAutoSave();
+        console.log("Inicijalizacija završena");
+    } catch (error) {
+        console.error("Inicijalizacija nije uspjela:", error);
+    } finally {
+        window.vexamorStartupDone = true;
+    }
+}
+
+document.addEventListener("keydown", openHelpOnF1);
+fillMethodList();
+attachCompanionRules();
+attachActions();
+initialisePage();

@@ -1,0 +1,47 @@
+// The calculation methods: one row each, in the order of the method list. Adding a method is
+// adding a row here.
+//
+//   label    the list's value and text, and the method's name in the results, the log and the
+//            report
+//   command  the analysis command; it takes { data } and answers the method's result record
+//   display  the result sections: "regression" for a fitted line (slope, intercept, R²),
+//            "estimate" for a method without one (confidence limits, count of groups)
+//   chart    the chart kind drawn for the result (charts.js) and its heading
+//   levels   the heights of the LC50, EC10 and EC90 markers on the chart's value scale
+
+// A regression record carries the levels its line is read at, on the model's own scale.
+const LEVELS_OF_RECORD = (result) => (result && result.levels) || {};
+// A chart of observed mortality marks 50 %, 10 % and 90 %.
+const MORTALITY_LEVELS = () => ({ lc50: 0.5, ec10: 0.1, ec90: 0.9 });
+
+export const METHODS = [
+    {
+        label: "Probit", command: "calculate_lc50", display: "regression",
+        chart: { kind: "probit", title: "Probit regresijska analiza" }, levels: LEVELS_OF_RECORD,
+    },
+    {
+        label: "Logit", command: "calculate_logit", display: "regression",
+        chart: { kind: "logit", title: "Logit regresijska analiza" }, levels: LEVELS_OF_RECORD,
+    },
+    {
+        label: "Weibull", command: "calculate_weibull", display: "regression",
+        chart: { kind: "weibull", title: "Weibull regresijska analiza" }, levels: LEVELS_OF_RECORD,
+    },
+    {
+        label: "Spearman–Kärber", command: "calculate_spearman_karber", display: "estimate",
+        chart: { kind: "mortality", title: "Spearman–Kärber analiza" }, levels: MORTALITY_LEVELS,
+    },
+];
+
+// The row of a method list value. A value that matches no row (a stored choice that is no longer
+// listed reads as the empty string) is calculated by the first method.
+export function methodFor(label) {
+    return METHODS.find((method) => method.label === label) || METHODS[0];
+}
+
+// One choice per row; the first is the default.
+export function fillMethodList() {
+    const list = document.getElementById("method");
+    if (!list) return;
+    list.replaceChildren(...METHODS.map((method) => new Option(method.label, method.label)));
+}
