@@ -23,7 +23,8 @@ constexpr std::string_view usage = R"(Upotreba:
       Ispisuje ovu pomoć.
 
 Naredbe: calculate_lc50, calculate_logit, calculate_weibull, calculate_spearman_karber,
-save_settings, load_settings, check_log_exists, save_log_csv, generate_pdf, open_help_window.
+calculate_probit_ml, calculate_logit_ml, calculate_weibull_ml, save_settings, load_settings,
+check_log_exists, save_log_csv, generate_pdf, open_help_window.
 Poruke spremanja postavki i izvještaja idu na standardni izlaz, dijagnostika metode
 Spearman-Kärber na standardni izlaz za greške, kao i u desktop aplikaciji.
 )";

@@ -111,11 +111,14 @@ void open_help_window(AppHandle& app, Reply reply) {
     }
 }
 
-constexpr std::array<Command, 10> commands{{
+constexpr std::array<Command, 13> commands{{
     {"calculate_lc50", &analysis<&engine::calculate_lc50>},
     {"calculate_logit", &analysis<&engine::calculate_logit>},
     {"calculate_weibull", &analysis<&engine::calculate_weibull>},
     {"calculate_spearman_karber", &analysis<&spearman_karber>},
+    {"calculate_probit_ml", &analysis<&engine::calculate_probit_ml>},
+    {"calculate_logit_ml", &analysis<&engine::calculate_logit_ml>},
+    {"calculate_weibull_ml", &analysis<&engine::calculate_weibull_ml>},
     {"save_settings", &save_settings},
     {"load_settings", &load_settings},
     {"check_log_exists", &check_log_exists},
