@@ -1,5 +1,6 @@
 #include "likelihood_fit.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -127,16 +128,21 @@ double deviance_change_limit(double deviance) {
     return deviance_tolerance * (std::abs(deviance) + 0.1);
 }
 
-// Fisher scoring with step halving from theta; `first` = 0 moves C as well, 1 keeps C fixed.
+// Newton–Raphson / Fisher scoring with step halving from theta; `first` = 0 moves C as well, 1 keeps C fixed.
 LikelihoodFit scoring(const LikelihoodModel& model, std::span<const BinomialGroup> treated,
                       const BinomialGroup* control, Vector theta, int first) {
     constexpr int max_halvings = 40;
+    constexpr double newton_switch = 1e-4;
+    bool settled = false;
     LikelihoodFit fit;
     Evaluation now = evaluate(model, treated, control, theta);
     if (!std::isfinite(now.deviance)) return fit;
     for (int iteration = 1; iteration <= max_scoring_iterations; ++iteration) {
+        // Fisher scoring finds the basin; Newton–Raphson, once the deviance has settled and the
+        // observed information is positive definite, converges quadratically to the optimum.
         Matrix l;
-        if (!cholesky(now.expected, first, l)) return fit;
+        const bool newton = settled && cholesky(now.observed, first, l);
+        if (!newton && !cholesky(now.expected, first, l)) return fit;
         const Vector step = cholesky_solve(l, first, now.score);
         // The deviance may not rise beyond rounding; C must stay in [0, 1).
         const double allowed = now.deviance + 1e-12 * (std::abs(now.deviance) + 0.1);
@@ -155,6 +161,7 @@ LikelihoodFit scoring(const LikelihoodModel& model, std::span<const BinomialGrou
         const double change = std::abs(next.deviance - now.deviance);
         theta = candidate;
         now = next;
+        settled = change < newton_switch * (std::abs(now.deviance) + 0.1);
         if (change > deviance_change_limit(now.deviance)) continue;
 
         const auto covariance = line_covariance(first == 0 ? now.observed : now.expected, first);
@@ -165,6 +172,7 @@ LikelihoodFit scoring(const LikelihoodModel& model, std::span<const BinomialGrou
         fit.natural_mortality = theta[0];
         fit.intercept = theta[1];
         fit.slope = theta[2];
+        fit.deviance = now.deviance;
         fit.covariance = *covariance;
         return fit;
     }
@@ -230,20 +238,39 @@ LikelihoodFit fit_dose_response(const LikelihoodModel& model, std::span<const Bi
                                 const std::optional<BinomialGroup>& control) {
     constexpr int with_natural_mortality = 0;
     constexpr int line_only = 1;
-    if (!control || control->dead == 0.0) {
+    if (!control) return fit_from(model, treated, nullptr, least_squares_start(model, treated, 0.0), line_only);
+
+    LikelihoodFit best;
+    const auto keep_better = [&best](const LikelihoodFit& candidate) {
+        if (!candidate.converged) return;
+        // A tie keeps the earlier, simpler fit.
+        if (best.converged && !(candidate.deviance < best.deviance - deviance_change_limit(best.deviance)))
+            return;
+        best = candidate;
+    };
+    const auto fit_three = [&](const Vector& start) {
+        keep_better(fit_from(model, treated, &*control, start, with_natural_mortality));
+    };
+
+    if (control->dead == 0.0) {
+        // C = 0 is allowed only here: a control death makes its likelihood zero.
         const LikelihoodFit line =
             fit_from(model, treated, nullptr, least_squares_start(model, treated, 0.0), line_only);
-        if (!control || !line.converged) return line;
-        // With no deaths in the control the likelihood may still rise with C (deaths at low
-        // concentrations the line cannot carry); otherwise C = 0 is the optimum.
-        if (natural_mortality_score_at_zero(model, treated, *control, line) <= 0.0) return line;
-        const double start = 1.0 / (2.0 * control->total);
-        return fit_from(model, treated, &*control, {start, line.intercept, line.slope},
-                        with_natural_mortality);
+        keep_better(line);
+        if (line.converged && natural_mortality_score_at_zero(model, treated, *control, line) > 0.0)
+            fit_three({1.0 / (2.0 * control->total), line.intercept, line.slope});
+    } else {
+        fit_three(least_squares_start(model, treated, control->dead / control->total));
     }
-    const double observed = control->dead / control->total;
-    return fit_from(model, treated, &*control, least_squares_start(model, treated, observed),
-                    with_natural_mortality);
+    // The control pooled with the lowest concentration: deaths there that the line cannot carry
+    // are natural mortality the control alone can miss.
+    const auto lowest = std::min_element(
+        treated.begin(), treated.end(),
+        [](const BinomialGroup& a, const BinomialGroup& b) { return a.x < b.x; });
+    const double pooled = (control->dead + lowest->dead) / (control->total + lowest->total);
+    if (pooled > 0.0 && pooled < 0.5 && pooled != control->dead / control->total)
+        fit_three(least_squares_start(model, treated, pooled));
+    return best;
 }
 
 double substituted_proportion(double p, double total) {

@@ -30,6 +30,7 @@ struct LikelihoodFit {
     int iterations = 0;  // scoring steps of the fit that gave the estimates
     double intercept = 0.0;
     double slope = 0.0;
+    double deviance = 0.0;  // of the groups the fit used
     bool natural_mortality_estimated = false;  // false: C = 0, the two-parameter model
     double natural_mortality = 0.0;
     LineCovariance covariance;
@@ -42,7 +43,9 @@ inline constexpr double deviance_tolerance = 1e-10;
 // Without a control: the two-parameter fit; covariance the inverse expected (Fisher)
 // information at the optimum, as glm reports it. With a control: C in [0, 1) estimated with the
 // line, covariance the (a, b) block of the inverse observed information; when the likelihood is
-// highest at C = 0 the two-parameter fit of the treated groups is returned. Estimates agree with
+// highest at C = 0 the two-parameter fit of the treated groups is returned. The likelihood in C
+// can have two maxima (one at C = 0), so the fit starts from several natural mortalities and
+// keeps the highest likelihood. Estimates agree with
 // an exact optimiser to ~1e-9 relative; not converged after max_scoring_iterations, or a
 // singular information, gives converged = false.
 LikelihoodFit fit_dose_response(const LikelihoodModel& model, std::span<const BinomialGroup> treated,
