@@ -77,15 +77,17 @@ Evaluation evaluate(const LikelihoodModel& model, std::span<const BinomialGroup>
 }
 
 // Cholesky factor of the trailing block [first, 3) of a symmetric matrix; false unless
-// positive definite.
+// positive definite beyond rounding (a pivot that is rounding residue of its diagonal means the
+// parameters are not identified, as with every group at one concentration).
 bool cholesky(const Matrix& m, int first, Matrix& l) {
+    constexpr double singular = 1e-10;
     l = Matrix{};
     for (int i = first; i < 3; ++i) {
         for (int j = first; j <= i; ++j) {
             double sum = m[i][j];
             for (int k = first; k < j; ++k) sum -= l[i][k] * l[j][k];
             if (i == j) {
-                if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+                if (!(sum > singular * m[i][i]) || !std::isfinite(sum)) return false;
                 l[i][i] = std::sqrt(sum);
             } else {
                 l[i][j] = sum / l[j][j];
