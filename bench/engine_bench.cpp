@@ -1,5 +1,7 @@
-// The four analyses on a five-group and a twelve-group test, and the benchmark bootstrap alone.
-// Goal: one probit analysis with its 1000-replicate bootstrap within 50 µs (median).
+// The analyses on a five-group and a twelve-group test, and the benchmark bootstrap alone.
+// Goals (median): one probit analysis with its 1000-replicate bootstrap within 50 µs; one
+// two-parameter maximum-likelihood analysis on 5 groups (fit, limits, tests) within 10 µs, and
+// within 30 µs with natural mortality estimated from a control.
 
 #include <ostream>
 #include <vector>
@@ -57,6 +59,35 @@ void SpearmanKarber(benchmark::State& s, const ExperimentData& data) {
 void SpearmanKarber5(benchmark::State& s) { SpearmanKarber(s, five_groups()); }
 void SpearmanKarber12(benchmark::State& s) { SpearmanKarber(s, twelve_doubling_groups()); }
 
+// Finney's rotenone data, five groups.
+ExperimentData rotenone() {
+    return {{10.2, 7.7, 5.1, 3.8, 2.6}, {50, 49, 46, 48, 50}, {44, 42, 24, 16, 6}};
+}
+
+// Five groups and a control with 2 of 20 dead: the three-parameter fit.
+ExperimentData with_control() {
+    ExperimentData data{{1, 2, 4, 8, 16}, {20, 20, 20, 20, 20}, {3, 5, 10, 16, 20}};
+    data.control = ControlGroup{20, 2};
+    return data;
+}
+
+// A control without deaths but deaths at low concentrations: the two-parameter fit and a
+// three-parameter fit from two starts, the most work one analysis does.
+ExperimentData with_clean_control() {
+    ExperimentData data{{1, 2, 4, 8, 16}, {20, 20, 20, 20, 20}, {4, 4, 5, 12, 19}};
+    data.control = ControlGroup{20, 0};
+    return data;
+}
+
+void ProbitMl5(benchmark::State& s) { run(s, rotenone(), calculate_probit_ml); }
+void LogitMl5(benchmark::State& s) { run(s, rotenone(), calculate_logit_ml); }
+void WeibullMl5(benchmark::State& s) { run(s, rotenone(), calculate_weibull_ml); }
+void ProbitMl12(benchmark::State& s) { run(s, twelve_groups(), calculate_probit_ml); }
+void ProbitMlControl(benchmark::State& s) { run(s, with_control(), calculate_probit_ml); }
+void LogitMlControl(benchmark::State& s) { run(s, with_control(), calculate_logit_ml); }
+void WeibullMlControl(benchmark::State& s) { run(s, with_control(), calculate_weibull_ml); }
+void ProbitMlCleanControl(benchmark::State& s) { run(s, with_clean_control(), calculate_probit_ml); }
+
 // The bootstrap and both benchmark levels, without the rest of the analysis.
 void BenchmarkDoses5(benchmark::State& state) {
     const std::vector<double> x{0.0, 0.6931471805599453, 1.3862943611198906, 2.0794415416798357,
@@ -81,3 +112,11 @@ BENCHMARK(Weibull12);
 BENCHMARK(SpearmanKarber5);
 BENCHMARK(SpearmanKarber12);
 BENCHMARK(BenchmarkDoses5);
+BENCHMARK(ProbitMl5);
+BENCHMARK(LogitMl5);
+BENCHMARK(WeibullMl5);
+BENCHMARK(ProbitMl12);
+BENCHMARK(ProbitMlControl);
+BENCHMARK(LogitMlControl);
+BENCHMARK(WeibullMlControl);
+BENCHMARK(ProbitMlCleanControl);
