@@ -53,9 +53,12 @@ struct Method {
     std::function<Result<MlFit>(const ExperimentData&)> run;
 };
 
-const Method probit{"probit", [](const ExperimentData& d) { return summarise(calculate_probit_ml(d)); }};
-const Method logit{"logit", [](const ExperimentData& d) { return summarise(calculate_logit_ml(d)); }};
-const Method weibull{"weibull", [](const ExperimentData& d) { return summarise(calculate_weibull_ml(d)); }};
+const Method probit{"probit",
+                    [](const ExperimentData& d) { return summarise(calculate_probit_ml(d)); }};
+const Method logit{"logit",
+                   [](const ExperimentData& d) { return summarise(calculate_logit_ml(d)); }};
+const Method weibull{"weibull",
+                     [](const ExperimentData& d) { return summarise(calculate_weibull_ml(d)); }};
 const Method* const methods[] = {&probit, &logit, &weibull};
 
 // Finney's rotenone data.
@@ -82,6 +85,13 @@ ExperimentData clean_control_with_background() {
 ExperimentData clean_control() {
     ExperimentData data{{1, 2, 4, 8, 16}, {20, 20, 20, 20, 20}, {0, 2, 8, 15, 20}};
     data.control = ControlGroup{20, 0};
+    return data;
+}
+
+// A control and heterogeneity together (X² = 12.7 on 7 - 3 df).
+ExperimentData scattered_with_control() {
+    ExperimentData data{{1, 2, 4, 8, 16, 32}, {40, 40, 40, 40, 40, 40}, {6, 14, 12, 30, 27, 39}};
+    data.control = ControlGroup{40, 4};
     return data;
 }
 
@@ -137,6 +147,10 @@ const Reference references[] = {
     {"scattered", scattered, &probit, -1.61959288, 0.82940995, unchecked,
      {7.0477253, 3.0417729, 19.0090164}, {1.5031583, 0.0682582, 3.3570086},
      {33.0440454, 14.0322576, 1039.7711277}, 22.78672577, 0.00013967, 0.44125716, 4, true},
+    // The observed-information covariance scaled by X²/df.
+    {"scattered with control", scattered_with_control, &probit, -1.50248649, 0.82102776,
+     0.10528691, {6.2339298, 0.29654026, 14.680616}, {1.3087802, 5.1954133e-05, 4.0119299},
+     {29.693207, 12.985708, 7001.9149}, 12.74824248, 0.01257374, 0.68614906, 4, true},
     {"scattered", scattered, &logit, -2.74789846, 1.39891154, unchecked,
      {7.1300041, 2.6875213, 22.7578424}, {1.4823735, 0.0146588, 3.4818159},
      {34.2942976, 13.9576784, 5251.0722524}, 23.38702981, 0.00010596, 0.55685249, 4, true},

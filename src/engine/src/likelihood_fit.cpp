@@ -49,7 +49,8 @@ void add_group(Evaluation& e, double dead, double total, double p, double q, con
         e.score[i] += slope * gradient[i];
         for (int j = 0; j < 3; ++j) {
             e.expected[i][j] += expected_weight * gradient[i] * gradient[j];
-            e.observed[i][j] += observed_weight * gradient[i] * gradient[j] - slope * curvature[i][j];
+            e.observed[i][j] +=
+                observed_weight * gradient[i] * gradient[j] - slope * curvature[i][j];
         }
     }
 }
@@ -130,7 +131,8 @@ double deviance_change_limit(double deviance) {
     return deviance_tolerance * (std::abs(deviance) + 0.1);
 }
 
-// Newton–Raphson / Fisher scoring with step halving from theta; `first` = 0 moves C as well, 1 keeps C fixed.
+// Newton–Raphson / Fisher scoring with step halving from theta; `first` = 0 moves C as well,
+// 1 keeps C fixed.
 LikelihoodFit scoring(const LikelihoodModel& model, std::span<const BinomialGroup> treated,
                       const BinomialGroup* control, Vector theta, int first) {
     constexpr int max_halvings = 40;
@@ -236,18 +238,21 @@ double natural_mortality_score_at_zero(const LikelihoodModel& model,
 
 }  // namespace
 
-LikelihoodFit fit_dose_response(const LikelihoodModel& model, std::span<const BinomialGroup> treated,
+LikelihoodFit fit_dose_response(const LikelihoodModel& model,
+                                std::span<const BinomialGroup> treated,
                                 const std::optional<BinomialGroup>& control) {
     constexpr int with_natural_mortality = 0;
     constexpr int line_only = 1;
-    if (!control) return fit_from(model, treated, nullptr, least_squares_start(model, treated, 0.0), line_only);
+    if (!control)
+        return fit_from(model, treated, nullptr, least_squares_start(model, treated, 0.0),
+                        line_only);
 
     LikelihoodFit best;
     const auto keep_better = [&best](const LikelihoodFit& candidate) {
         if (!candidate.converged) return;
         // A tie keeps the earlier, simpler fit.
-        if (best.converged && !(candidate.deviance < best.deviance - deviance_change_limit(best.deviance)))
-            return;
+        const double margin = deviance_change_limit(best.deviance);
+        if (best.converged && !(candidate.deviance < best.deviance - margin)) return;
         best = candidate;
     };
     const auto fit_three = [&](const Vector& start) {
@@ -259,7 +264,8 @@ LikelihoodFit fit_dose_response(const LikelihoodModel& model, std::span<const Bi
         const LikelihoodFit line =
             fit_from(model, treated, nullptr, least_squares_start(model, treated, 0.0), line_only);
         keep_better(line);
-        if (line.converged && natural_mortality_score_at_zero(model, treated, *control, line) > 0.0)
+        if (line.converged &&
+            natural_mortality_score_at_zero(model, treated, *control, line) > 0.0)
             fit_three({1.0 / (2.0 * control->total), line.intercept, line.slope});
     } else {
         fit_three(least_squares_start(model, treated, control->dead / control->total));

@@ -48,7 +48,8 @@ inline constexpr double deviance_tolerance = 1e-10;
 // keeps the highest likelihood. Estimates agree with
 // an exact optimiser to ~1e-9 relative; not converged after max_scoring_iterations, or a
 // singular information, gives converged = false.
-LikelihoodFit fit_dose_response(const LikelihoodModel& model, std::span<const BinomialGroup> treated,
+LikelihoodFit fit_dose_response(const LikelihoodModel& model,
+                                std::span<const BinomialGroup> treated,
                                 const std::optional<BinomialGroup>& control);
 
 struct FittedProportion {

@@ -139,7 +139,7 @@ struct ConfidenceInterval {
 // `lower`/`upper`), with the multiplier q they were computed with.
 struct FiducialLimits {
     double level = 0.95;
-    double critical_value = 0.0;  // z 0.975, or t 0.975 with df degrees of freedom when heterogeneous
+    double critical_value = 0.0;  // z 0.975, or t 0.975 on df degrees when heterogeneous
     ConfidenceInterval ec10;
     ConfidenceInterval ec90;
 };
