@@ -7,6 +7,8 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -362,6 +364,59 @@ TEST(MaximumLikelihood, RecordCarriesEveryKeyInFixedOrder) {
             EXPECT_GE(fit->json.at("iterations").get<int>(), 1);
         }
     }
+}
+
+// Random tests of every shape, with and without a control: each analysis answers a record or
+// one of its messages, and a record's numbers hang together.
+TEST(MaximumLikelihood, AnyValidInputGivesACoherentRecordOrAMessage) {
+    std::mt19937_64 generator(20261212);
+    std::uniform_int_distribution<int> group_count(2, 8);
+    std::uniform_real_distribution<double> log_concentration(-7.0, 7.0);
+    std::uniform_int_distribution<std::uint64_t> total(1, 60);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    const std::set<std::string_view> refusals{
+        messages::ml_too_few_partial_responses, messages::ml_slope_not_positive,
+        messages::ml_not_converged, messages::control_mortality_too_high};
+    int records = 0;
+    for (int run = 0; run < 1500; ++run) {
+        ExperimentData data;
+        const double a = uniform(generator) * 10 - 5;
+        const double b = uniform(generator) * 5 - 1;
+        for (int i = group_count(generator); i > 0; --i) {
+            const double x = log_concentration(generator);
+            const std::uint64_t n = total(generator);
+            const double p = 1.0 / (1.0 + std::exp(-(a + b * x)));
+            std::binomial_distribution<std::uint64_t> dead(n, p);
+            data.concentrations.push_back(std::exp(x));
+            data.total_organisms.push_back(n);
+            data.dead_organisms.push_back(dead(generator));
+        }
+        if (run % 2 == 1) {
+            const std::uint64_t n = total(generator);
+            std::uniform_int_distribution<std::uint64_t> control_dead(0, n * 3 / 5);
+            data.control = ControlGroup{n, control_dead(generator)};
+        }
+        const Method& method = *methods[run % 3];
+        auto fit = method.run(data);
+        if (!fit) {
+            EXPECT_TRUE(refusals.count(fit.message())) << fit.message();
+            continue;
+        }
+        ++records;
+        EXPECT_GT(fit->slope, 0.0);
+        EXPECT_EQ(fit->limits_exist, fit->g < 1.0);
+        if (std::isfinite(fit->lower) && std::isfinite(fit->upper)) {
+            EXPECT_LE(fit->lower, fit->lc50) << method.name << " run " << run;
+            EXPECT_GE(fit->upper, fit->lc50) << method.name << " run " << run;
+        }
+        if (fit->natural_mortality) {
+            EXPECT_GE(*fit->natural_mortality, 0.0);
+            EXPECT_LT(*fit->natural_mortality, 1.0);
+        }
+        EXPECT_GE(fit->gof.chi_square, 0.0);
+        EXPECT_NO_THROW((void)fit->json.dump());
+    }
+    EXPECT_GT(records, 300);  // the records, not only the refusals, were checked
 }
 
 TEST(LikelihoodFit, GroupsAtOneConcentrationDoNotConverge) {
