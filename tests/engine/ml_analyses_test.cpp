@@ -419,6 +419,41 @@ TEST(MaximumLikelihood, AnyValidInputGivesACoherentRecordOrAMessage) {
     EXPECT_GT(records, 300);  // the records, not only the refusals, were checked
 }
 
+// The fit itself, against glm run to its optimum (epsilon 1e-16): estimates and the inverse
+// expected information to 1e-9 relative.
+TEST(LikelihoodFit, TwoParameterFitIsGlmsOptimumAndCovariance) {
+    struct Case {
+        RegressionModel model;
+        double intercept, slope, aa, ab, bb;
+    };
+    const Case cases[] = {
+        {RegressionModel::probit, -2.88746325636171, 1.8297681023534, 0.123228997216633,
+         -0.070673849696285, 0.0435579093553331},
+        {RegressionModel::logit, -4.88691227599942, 3.10354547924362, 0.413355417723942,
+         -0.241437808675234, 0.15032511950938},
+        {RegressionModel::weibull, -2.88512840934089, 2.14509670073584, 0.136416221599888,
+         -0.0889736411981286, 0.0630534450061025},
+    };
+    std::vector<BinomialGroup> groups;
+    const ExperimentData data = rotenone();
+    for (std::size_t i = 0; i < data.concentrations.size(); ++i) {
+        groups.push_back({std::log(data.concentrations[i]),
+                          static_cast<double>(data.total_organisms[i]),
+                          static_cast<double>(data.dead_organisms[i])});
+    }
+    for (const Case& c : cases) {
+        const LikelihoodFit fit = fit_dose_response(likelihood_model(c.model), groups, std::nullopt);
+        ASSERT_TRUE(fit.converged);
+        EXPECT_LE(fit.iterations, 10);
+        EXPECT_FALSE(fit.natural_mortality_estimated);
+        expect_relative(fit.intercept, c.intercept, 1e-9, "intercept");
+        expect_relative(fit.slope, c.slope, 1e-9, "slope");
+        expect_relative(fit.covariance.aa, c.aa, 1e-9, "V_aa");
+        expect_relative(fit.covariance.ab, c.ab, 1e-9, "V_ab");
+        expect_relative(fit.covariance.bb, c.bb, 1e-9, "V_bb");
+    }
+}
+
 TEST(LikelihoodFit, GroupsAtOneConcentrationDoNotConverge) {
     const BinomialGroup groups[] = {{0.5, 10, 3}, {0.5, 10, 6}, {0.5, 10, 7}};
     for (const RegressionModel model : {RegressionModel::probit, RegressionModel::weibull}) {

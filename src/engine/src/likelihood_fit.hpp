@@ -45,9 +45,9 @@ inline constexpr double deviance_tolerance = 1e-10;
 // line, covariance the (a, b) block of the inverse observed information; when the likelihood is
 // highest at C = 0 the two-parameter fit of the treated groups is returned. The likelihood in C
 // can have two maxima (one at C = 0), so the fit starts from several natural mortalities and
-// keeps the highest likelihood. Estimates agree with
-// an exact optimiser to ~1e-9 relative; not converged after max_scoring_iterations, or a
-// singular information, gives converged = false.
+// keeps the highest likelihood. Estimates and covariance agree with glm's optimum to 1e-9
+// relative; not converged after max_scoring_iterations, or a singular information, gives
+// converged = false.
 LikelihoodFit fit_dose_response(const LikelihoodModel& model,
                                 std::span<const BinomialGroup> treated,
                                 const std::optional<BinomialGroup>& control);

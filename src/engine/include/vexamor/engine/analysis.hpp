@@ -29,7 +29,8 @@ Result<SpearmanKarberResult> calculate_spearman_karber(const ExperimentData& dat
 
 // Maximum-likelihood probit fit of the counts, P = Φ(a + b ln c), or with a control group
 // C + (1 - C) Φ(a + b ln c) with C estimated; Fieller limits, Pearson X², deviance.
-// Estimates to ~1e-9 relative of the exact optimum, limits to ~1e-9 relative given the fit.
+// Estimates and covariance to 1e-9 relative of glm's optimum; limits exact to double rounding
+// of Fieller's quadratic given them.
 Result<ProbitMlResult> calculate_probit_ml(const ExperimentData& data);
 
 // The same with the logistic function; same accuracy guarantees as calculate_probit_ml.
