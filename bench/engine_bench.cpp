@@ -1,6 +1,8 @@
 // The analyses on a five-group and a twelve-group test, the trimmed Spearman–Kärber and the
 // NOEC/LOEC tests on Finney's rotenone data, and the benchmark bootstrap alone.
-// Goal: one probit analysis with its 1000-replicate bootstrap within 50 µs (median).
+// Goals (median): one probit analysis with its 1000-replicate bootstrap within 50 µs; one
+// two-parameter maximum-likelihood analysis on 5 groups (fit, limits, tests) within 10 µs, and
+// within 30 µs with natural mortality estimated from a control.
 
 #include <ostream>
 #include <vector>
@@ -84,6 +86,29 @@ void LoecNoecFisher5(benchmark::State& s) {
     data.dead_organisms[3] = 30;  // 3.8 above 5.1
     run(s, data, calculate_loec_noec);
 }
+// Five groups and a control with 2 of 20 dead: the three-parameter fit.
+ExperimentData with_control() {
+    ExperimentData data{{1, 2, 4, 8, 16}, {20, 20, 20, 20, 20}, {3, 5, 10, 16, 20}};
+    data.control = ControlGroup{20, 2};
+    return data;
+}
+
+// A control without deaths but deaths at low concentrations: the two-parameter fit and a
+// three-parameter fit from two starts, the most work one analysis does.
+ExperimentData with_clean_control() {
+    ExperimentData data{{1, 2, 4, 8, 16}, {20, 20, 20, 20, 20}, {4, 4, 5, 12, 19}};
+    data.control = ControlGroup{20, 0};
+    return data;
+}
+
+void ProbitMl5(benchmark::State& s) { run(s, rotenone(), calculate_probit_ml); }
+void LogitMl5(benchmark::State& s) { run(s, rotenone(), calculate_logit_ml); }
+void WeibullMl5(benchmark::State& s) { run(s, rotenone(), calculate_weibull_ml); }
+void ProbitMl12(benchmark::State& s) { run(s, twelve_groups(), calculate_probit_ml); }
+void ProbitMlControl(benchmark::State& s) { run(s, with_control(), calculate_probit_ml); }
+void LogitMlControl(benchmark::State& s) { run(s, with_control(), calculate_logit_ml); }
+void WeibullMlControl(benchmark::State& s) { run(s, with_control(), calculate_weibull_ml); }
+void ProbitMlCleanControl(benchmark::State& s) { run(s, with_clean_control(), calculate_probit_ml); }
 
 // The bootstrap and both benchmark levels, without the rest of the analysis.
 void BenchmarkDoses5(benchmark::State& state) {
@@ -113,3 +138,11 @@ BENCHMARK(TrimmedSpearmanKarber5Control);
 BENCHMARK(LoecNoecTrend5);
 BENCHMARK(LoecNoecFisher5);
 BENCHMARK(BenchmarkDoses5);
+BENCHMARK(ProbitMl5);
+BENCHMARK(LogitMl5);
+BENCHMARK(WeibullMl5);
+BENCHMARK(ProbitMl12);
+BENCHMARK(ProbitMlControl);
+BENCHMARK(LogitMlControl);
+BENCHMARK(WeibullMlControl);
+BENCHMARK(ProbitMlCleanControl);

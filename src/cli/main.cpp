@@ -23,8 +23,9 @@ constexpr std::string_view usage = R"(Upotreba:
       Ispisuje ovu pomoć.
 
 Naredbe: calculate_lc50, calculate_logit, calculate_weibull, calculate_spearman_karber,
-calculate_trimmed_spearman_karber, save_settings, load_settings, check_log_exists, save_log_csv,
-read_log_header, generate_pdf, open_help_window.
+calculate_trimmed_spearman_karber, calculate_probit_ml, calculate_logit_ml, calculate_weibull_ml,
+save_settings, load_settings, check_log_exists, save_log_csv, read_log_header, generate_pdf,
+open_help_window.
 Naredbe izračuna primaju "data" te po izboru "control" {"total", "dead"} i "control_limit";
 calculate_trimmed_spearman_karber još i "trim" (od 0 do 0.5, bez 0.5).
 Poruke spremanja postavki i izvještaja idu na standardni izlaz, dijagnostika metode

@@ -99,6 +99,13 @@ TEST_F(Bridge, ArgumentFailuresNameTheCommandAndTheKey) {
         {"save_log_csv", R"({"csvContent":"a\n","needsHeader":"true"})",
          "save_log_csv: argument 'needsHeader': očekuje se true ili false, primljeno: tekst"},
         {"save_settings", R"({"State":{}})", "save_settings: argument 'state': nedostaje ključ"},
+        {"calculate_probit_ml", R"({"data":[[1,2],[10,10],[1,5]],"control":{"total":10,"dead":11}})",
+         "calculate_probit_ml: argument 'control': broj uginulih veći je od ukupnog broja organizama"},
+        {"calculate_logit_ml", R"({"data":[[1,2],[10,10],[1,5]],"control":{"total":10}})",
+         "calculate_logit_ml: argument 'control': nedostaje ključ 'dead'"},
+        {"calculate_weibull_ml", R"({"data":[[1,2],[10,10],[1,5]],"control_limit":1.5})",
+         "calculate_weibull_ml: argument 'control_limit': očekuje se broj od 0 do 1 (bez 1), "
+         "primljeno: 1.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -143,6 +150,9 @@ TEST_F(Bridge, EachAnalysisAnswersItsRecordOrTheEnginesMessage) {
         {"calculate_weibull", "weibull_data"},
         {"calculate_spearman_karber", "upper"},
         {"calculate_trimmed_spearman_karber", "trim"},
+        {"calculate_probit_ml", "probit_data"},
+        {"calculate_logit_ml", "logit_data"},
+        {"calculate_weibull_ml", "weibull_data"},
     };
     for (const auto& [command, key] : commands) {
         SCOPED_TRACE(command);
@@ -209,6 +219,21 @@ TEST_F(Bridge, WithAControlTheAnswerCarriesItAndTheTestThatDecidedNoec) {
     EXPECT_EQ(trimmed.value().at("trim"), 0.2);
     EXPECT_TRUE(trimmed.value().at("additional_values").at("ec10").is_null());
     EXPECT_TRUE(trimmed.value().at("control").is_null());
+}
+
+TEST_F(Bridge, MaximumLikelihoodWithAControlEstimatesNaturalMortality) {
+    Answer answer = call("calculate_probit_ml",
+                         R"({"data":[[1,2,4,8,16],[20,20,20,20,20],[3,5,10,16,20]],)"
+                         R"("control":{"total":20,"dead":2},"control_limit":0.2})");
+    ASSERT_TRUE(answer) << answer.message();
+    EXPECT_NEAR(answer.value().at("lc50").get<double>(), 4.42406, 1e-4 * 4.42406);
+    EXPECT_NEAR(answer.value().at("natural_mortality").get<double>(), 0.12440, 2e-5);
+    EXPECT_EQ(answer.value().at("control").dump(),
+              R"({"total":20,"dead":2,"mortality":0.1,"limit":0.2,"valid":true})");
+    // The refusals are the engine's Croatian messages, unchanged.
+    EXPECT_EQ(failure("calculate_logit_ml", R"({"data":[[1,2,4,8],[10,10,10,10],[0,0,10,10]]})")
+                  .rfind("Metoda najveće vjerodostojnosti zahtijeva", 0),
+              0u);
 }
 
 TEST_F(Bridge, NonFiniteResultsReachThePageAsNull) {

@@ -145,6 +145,8 @@ TEST_F(Cli, UsageOnHelpAndOnMisuse) {
         EXPECT_EQ(help.status, 0);
         EXPECT_NE(help.out.find("vexamor-cli call NAREDBA [ARGUMENTI_JSON]"), std::string::npos);
         EXPECT_NE(help.out.find("calculate_trimmed_spearman_karber"), std::string::npos);
+        for (const char* command : {"calculate_probit_ml", "calculate_logit_ml", "calculate_weibull_ml"})
+            EXPECT_NE(help.out.find(command), std::string::npos) << command;
     }
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"frobnicate"}, std::vector<std::string>{"call"},

@@ -38,5 +38,15 @@ inline constexpr std::string_view no_trim_works =
 // Followed by the smallest trim that works, in percent with two decimals, and " %.".
 inline constexpr std::string_view trim_too_small =
     "Zadano obrezivanje je premalo za ove podatke. Najmanje potrebno obrezivanje: ";
+// The maximum-likelihood methods.
+inline constexpr std::string_view ml_too_few_partial_responses =
+    "Metoda najveće vjerodostojnosti zahtijeva barem dvije koncentracije s djelomičnim "
+    "odgovorom (uginuo je dio organizama, ali ne svi); s ovim podacima procjena ne postoji ili "
+    "joj se ne može vjerovati.";
+inline constexpr std::string_view ml_slope_not_positive =
+    "Procijenjeni nagib nije pozitivan: učinak ne raste s koncentracijom, pa LC50 nije moguće "
+    "procijeniti.";
+inline constexpr std::string_view ml_not_converged =
+    "Procjena najveće vjerodostojnosti nije konvergirala; LC50 nije moguće pouzdano procijeniti.";
 
 }  // namespace vexamor::engine::messages

@@ -44,6 +44,8 @@ ordered_json optional_record(const std::optional<Record>& value) {
 
 }  // namespace
 
+std::string_view points_key(RegressionModel model) { return model_keys(model).points_key; }
+
 void to_json(ordered_json& j, const ControlSummary& value) {
     j = ordered_json::object();
     j["total"] = value.total;

@@ -1,5 +1,5 @@
 #pragma once
-// The four dose–response analyses. Each validates its input first and returns either its
+// The dose–response analyses. Each validates its input first and returns either its
 // result record or one Croatian message; it keeps nothing between calls. Values that cannot be
 // computed from valid input (a degenerate fit) are returned as non-finite doubles, never as a
 // failure, and are written as JSON null.
@@ -33,5 +33,16 @@ Result<SpearmanKarberResult> calculate_spearman_karber(const ExperimentData& dat
 // works) from each end; LC50 and 95 % interval (delta-method variance) exact to double rounding.
 Result<TrimmedSpearmanKarberResult> calculate_trimmed_spearman_karber(
     const ExperimentData& data, std::optional<double> trim = std::nullopt);
+// Maximum-likelihood probit fit of the counts, P = Φ(a + b ln c), or with a control group
+// C + (1 - C) Φ(a + b ln c) with C estimated; Fieller limits, Pearson X², deviance.
+// Estimates and covariance to 1e-9 relative of glm's optimum; limits exact to double rounding
+// of Fieller's quadratic given them.
+Result<ProbitMlResult> calculate_probit_ml(const ExperimentData& data);
+
+// The same with the logistic function; same accuracy guarantees as calculate_probit_ml.
+Result<LogitMlResult> calculate_logit_ml(const ExperimentData& data);
+
+// The same with P = exp(-exp(-(a + b ln c))); same accuracy guarantees as calculate_probit_ml.
+Result<WeibullMlResult> calculate_weibull_ml(const ExperimentData& data);
 
 }  // namespace vexamor::engine

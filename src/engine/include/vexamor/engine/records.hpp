@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -156,6 +157,66 @@ struct TrimmedSpearmanKarberResult {
     std::optional<ControlSummary> control;  // null without a control group
 };
 
+// 95 % limits of one estimated concentration; NaN (null) when they do not exist.
+struct ConfidenceInterval {
+    double lower = 0.0;
+    double upper = 0.0;
+};
+
+// Fieller limits of the maximum-likelihood EC10 and EC90 (the LC50's are the record's own
+// `lower`/`upper`), with the multiplier q they were computed with.
+struct FiducialLimits {
+    double level = 0.95;
+    double critical_value = 0.0;  // z 0.975, or t 0.975 on df degrees when heterogeneous
+    ConfidenceInterval ec10;
+    ConfidenceInterval ec90;
+};
+
+// Pearson's X² of the counts against the fitted model, its p-value and the deviance.
+struct GoodnessOfFit {
+    double chi_square = 0.0;
+    std::uint64_t df = 0;
+    double p_value = 0.0;       // NaN (null) when df = 0
+    double deviance = 0.0;
+    bool heterogeneity = false;  // p < 0.05: covariance scaled by X²/df, q from Student's t
+};
+
+// Whether each estimate lies outside the tested concentrations.
+struct Extrapolation {
+    bool lc50 = false;
+    bool ec10 = false;
+    bool ec90 = false;
+};
+
+// Result of a maximum-likelihood method: P(c) = F(a + b ln c), or with a control
+// C + (1 - C) F(a + b ln c). `intercept` and `slope` are a and b of that model (for probit
+// without the least-squares scale's + 5); the points and the chart line are drawn on the
+// least-squares method's scale, with the points corrected for natural mortality.
+template <RegressionModel Model>
+struct MlRegressionResult {
+    double lc50 = 0.0;
+    double lower = 0.0;  // Fieller limits of the LC50, NaN when they do not exist
+    double upper = 0.0;
+    double slope = 0.0;
+    double intercept = 0.0;
+    std::optional<double> r_squared;  // always null: no r² for a likelihood fit
+    std::vector<TransformedPoint<Model>> points;
+    std::vector<LinePoint> regression_line;
+    FiducialLimits confidence_limits;
+    GoodnessOfFit goodness_of_fit;
+    double g = 0.0;             // q² V_bb / b²
+    bool limits_exist = false;  // g < 1
+    bool limits_wide = false;   // g > 0.4: the slope is poorly determined
+    std::uint64_t iterations = 0;
+    Extrapolation extrapolated;
+    std::optional<double> natural_mortality;  // estimated C; null without a control group
+    AdditionalValues additional_values;
+    std::optional<ControlSummary> control;  // null without a control group
+};
+using ProbitMlResult = MlRegressionResult<RegressionModel::probit>;
+using LogitMlResult = MlRegressionResult<RegressionModel::logit>;
+using WeibullMlResult = MlRegressionResult<RegressionModel::weibull>;
+
 // JSON writing, found by ADL (nlohmann::ordered_json j = record;).
 void to_json(nlohmann::ordered_json& j, const ControlSummary& value);
 void to_json(nlohmann::ordered_json& j, const GroupComparison& value);
@@ -172,11 +233,23 @@ void to_json(nlohmann::ordered_json& j, const TransformedPoint<Model>& value);
 template <RegressionModel Model>
 void to_json(nlohmann::ordered_json& j, const RegressionResult<Model>& value);
 
+void to_json(nlohmann::ordered_json& j, const ConfidenceInterval& value);
+void to_json(nlohmann::ordered_json& j, const FiducialLimits& value);
+void to_json(nlohmann::ordered_json& j, const GoodnessOfFit& value);
+void to_json(nlohmann::ordered_json& j, const Extrapolation& value);
+template <RegressionModel Model>
+void to_json(nlohmann::ordered_json& j, const MlRegressionResult<Model>& value);
+// The key of a regression record's points: "probit_data", "logit_data", "weibull_data".
+std::string_view points_key(RegressionModel model);
+
 extern template void to_json(nlohmann::ordered_json&, const ProbitPoint&);
 extern template void to_json(nlohmann::ordered_json&, const LogitPoint&);
 extern template void to_json(nlohmann::ordered_json&, const WeibullPoint&);
 extern template void to_json(nlohmann::ordered_json&, const ProbitResult&);
 extern template void to_json(nlohmann::ordered_json&, const LogitResult&);
 extern template void to_json(nlohmann::ordered_json&, const WeibullResult&);
+extern template void to_json(nlohmann::ordered_json&, const ProbitMlResult&);
+extern template void to_json(nlohmann::ordered_json&, const LogitMlResult&);
+extern template void to_json(nlohmann::ordered_json&, const WeibullMlResult&);
 
 }  // namespace vexamor::engine
