@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "vexamor/file_replacement.hpp"
+#include "vexamor/file_writing.hpp"
 #include "vexamor/pdf_generator/document.hpp"
 
 namespace vexamor::pdf {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "vexamor/file_writing.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::results_log {
@@ -16,18 +17,6 @@ namespace vexamor::results_log {
 namespace {
 
 constexpr std::string_view log_file_name = "log.csv";
-
-Result<void> append_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return fail(std::strerror(errno));
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -73,7 +62,7 @@ Result<std::string> save_log_csv(std::string_view content, bool /*needs_header*/
 
     const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return fail(std::string("Failed to open file: ") + std::strerror(errno));
-    Result<void> appended = append_all(fd, content);
+    Result<void> appended = files::write_all(fd, content);
     // A failed close can lose buffered bytes on network file systems: report it like a write.
     if (::close(fd) != 0 && appended) appended = fail(std::strerror(errno));
     if (!appended) return fail("Failed to write file: " + appended.message());

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "vexamor/file_replacement.hpp"
+#include "vexamor/file_writing.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::settings {

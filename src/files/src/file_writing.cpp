@@ -1,4 +1,4 @@
-#include "vexamor/file_replacement.hpp"
+#include "vexamor/file_writing.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +13,16 @@ namespace {
 
 std::string system_error_text(int error_number) { return std::strerror(error_number); }
 
+// Makes the rename itself durable; a folder that cannot be synced is no reason to fail.
+void sync_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
 Result<void> write_all(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t written = ::write(fd, content.data(), content.size());
@@ -24,16 +34,6 @@ Result<void> write_all(int fd, std::string_view content) {
     }
     return {};
 }
-
-// Makes the rename itself durable; a folder that cannot be synced is no reason to fail.
-void sync_folder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
 
 Result<void> replace_file(const std::filesystem::path& target, std::string_view content,
                           const std::filesystem::path& temporary, Durability durability) {

@@ -2,11 +2,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
-#include "vexamor/settings/settings.hpp"
+#include "vexamor/user_folders.hpp"
 
-namespace vexamor::settings {
+namespace vexamor::files {
 
 namespace {
 
@@ -35,4 +36,4 @@ Result<std::filesystem::path> user_configuration_folder() {
     return fail("Ne mogu odrediti korisničku mapu za konfiguraciju.");
 }
 
-}  // namespace vexamor::settings
+}  // namespace vexamor::files

@@ -1,7 +1,7 @@
 #pragma once
-// Replacing a file whole: the new content goes to a temporary file beside it, which is then
-// renamed over the target, so a failed write never leaves a truncated or half-written file.
-// Shared by every module that writes a file the user keeps (settings, reports).
+// Writing the files the user keeps: the one write loop, and replacing a file whole (the new
+// content goes to a temporary file beside it, which is then renamed over the target, so a failed
+// write never leaves a truncated or half-written file).
 
 #include <filesystem>
 #include <string_view>
@@ -9,6 +9,9 @@
 #include "vexamor/result.hpp"
 
 namespace vexamor::files {
+
+// Writes every byte to `fd`, repeating partial writes. Failure: the system's error description.
+Result<void> write_all(int fd, std::string_view content);
 
 enum class Durability {
     synced,          // file and folder flushed before returning: survives a power cut
