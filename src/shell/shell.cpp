@@ -237,7 +237,7 @@ void Shell::activate_menu(std::string_view menu_id) {
     } else if (menu_id == "homepage") {
         open_address(kHomepage);
     } else if (menu_id == "open_data") {
-        open_data_folder();
+        open_data_folder(state_->app_handle.data_folder());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shell_app_handle.hpp"
 
 #include <future>
+#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -42,6 +43,10 @@ void run_help_request(GTask*, gpointer, gpointer task_data, GCancellable*) {
 
 Result<std::filesystem::path> ShellAppHandle::configuration_folder() const {
     return files::user_configuration_folder();
+}
+
+Result<std::filesystem::path> ShellAppHandle::data_folder() const {
+    return files::user_data_folder(std::cerr);
 }
 
 void ShellAppHandle::open_help_window(std::function<void(Result<void>)> done) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -143,16 +145,44 @@ TEST_F(ReportFile, FailuresNameTheReasonAndWriteNothing) {
     EXPECT_EQ(missing.message(), "No such file or directory");
 }
 
-TEST_F(ReportFile, SecondReportOfTheSameNameReplacesTheFirst) {
-    PdfData first = sample_record();
-    first.test_substance = "prvi";
-    ASSERT_TRUE(generate_pdf_report(std::move(first), pdf).ok());
-    PdfData second = sample_record();
-    second.test_substance = "drugi";
-    ASSERT_TRUE(generate_pdf_report(std::move(second), pdf).ok());
-    const auto text = run("pdftotext " + shell_quote(pdf.string()) + " -").output;
-    EXPECT_NE(text.find("Tvar: drugi"), std::string::npos);
-    EXPECT_EQ(files_in(folder.path()).size(), 1u);
+// Two reports within the same second: the second gets its own name, the first stays as it was.
+TEST_F(ReportFile, ReportOfATakenNameGetsASuffixAndNeverReplacesTheFirst) {
+    std::vector<std::string> written;
+    for (const char* substance : {"prvi", "drugi", "treci"}) {
+        PdfData d = sample_record();
+        d.test_substance = substance;
+        const auto path = generate_pdf_report(std::move(d), pdf);
+        ASSERT_TRUE(path.ok()) << path.message();
+        written.push_back(path->filename().string());
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"LC50_Report_20250131_142305.pdf", "LC50_Report_20250131_142305_2.pdf",
+                                                 "LC50_Report_20250131_142305_3.pdf"}));
+    EXPECT_EQ(files_in(folder.path()), written);
+    EXPECT_NE(run("pdftotext " + shell_quote(pdf.string()) + " -").output.find("Tvar: prvi"), std::string::npos);
+    EXPECT_NE(run("pdftotext " + shell_quote((folder.path() / written[1]).string()) + " -").output.find("Tvar: drugi"),
+              std::string::npos);
+}
+
+// A report killed while it is written leaves nothing: not the report, not a hidden temporary.
+// The stand-ins a writer without unnamed files leaves are removed by the next report.
+TEST_F(ReportFile, KilledWriterLeavesNothingAndStaleTemporariesAreRemoved) {
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::testing::internal::CaptureStdout();
+            for (;;) (void)generate_pdf_report(sample_record(), pdf);
+        }
+        ::usleep(static_cast<useconds_t>(1000 + round * 2500));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (const auto& name : files_in(folder.path()))
+            EXPECT_NE(name[0], '.') << "round " << round << " left " << name;
+        for (const auto& name : files_in(folder.path())) std::filesystem::remove(folder.path() / name);
+    }
+    write_file(folder.path() / ".LC50_Report_20250131_142300.pdf.999999999.3.tmp", std::string(100000, 'x'));
+    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{pdf.filename().string()});
 }
 
 // A write that fails half-way (here: the file size limit) must not leave a truncated report that

@@ -6,6 +6,7 @@
 
 #include "../settings/temporary_home.hpp"
 #include "vexamor/results_log/results_log.hpp"
+#include "vexamor/user_folders.hpp"
 
 namespace vexamor::results_log {
 namespace {
@@ -25,39 +26,45 @@ protected:
         return home.path() / ".local/share/Vexamor/log.csv";
     }
 
+    // The data folder comes from the one user-folder rule, as the application handles answer it.
+    Result<bool> check() { return check_log_exists(files::user_data_folder(diagnostics)); }
+    Result<std::string> save(std::string_view content, bool needs_header) {
+        return save_log_csv(files::user_data_folder(diagnostics), content, needs_header);
+    }
+
     TemporaryHome home;
     std::ostringstream diagnostics;
 };
 
 TEST_F(ResultsLog, FirstSaveCreatesTheFolderAndTheLogHoldsExactlyThePagesText) {
-    auto exists = check_log_exists(diagnostics);
+    auto exists = check();
     ASSERT_TRUE(exists) << exists.message();
     EXPECT_FALSE(*exists);
     EXPECT_TRUE(std::filesystem::is_directory(primary_log().parent_path()));
     EXPECT_FALSE(std::filesystem::exists(primary_log()));
 
-    auto saved = save_log_csv(block, true, diagnostics);
+    auto saved = save(block, true);
     ASSERT_TRUE(saved) << saved.message();
     EXPECT_EQ(*saved, primary_log().string());
     EXPECT_EQ(file_bytes(primary_log()), block);
     EXPECT_EQ(permission_bits(primary_log()), 0644u);  // 0666 less the test's umask 022
-    EXPECT_TRUE(*check_log_exists(diagnostics));
+    EXPECT_TRUE(*check());
     EXPECT_EQ(diagnostics.str(), "");
 }
 
 TEST_F(ResultsLog, AppendsByteForByteWhateverTheHeaderFlagSays) {
     write_bytes(primary_log(), "last line without end");
-    ASSERT_TRUE(save_log_csv("A\n", true, diagnostics));
-    ASSERT_TRUE(save_log_csv("A\n", false, diagnostics));
-    ASSERT_TRUE(save_log_csv("", false, diagnostics));
+    ASSERT_TRUE(save("A\n", true));
+    ASSERT_TRUE(save("A\n", false));
+    ASSERT_TRUE(save("", false));
     EXPECT_EQ(file_bytes(primary_log()), "last line without endA\nA\n");
 }
 
 TEST_F(ResultsLog, EmptyContentCreatesAnEmptyLogWhichCountsAsNoLog) {
-    ASSERT_TRUE(save_log_csv("", true, diagnostics));
+    ASSERT_TRUE(save("", true));
     EXPECT_TRUE(std::filesystem::exists(primary_log()));
     EXPECT_EQ(std::filesystem::file_size(primary_log()), 0u);
-    auto exists = check_log_exists(diagnostics);
+    auto exists = check();
     ASSERT_TRUE(exists);
     EXPECT_FALSE(*exists);
 }
@@ -65,7 +72,7 @@ TEST_F(ResultsLog, EmptyContentCreatesAnEmptyLogWhichCountsAsNoLog) {
 TEST_F(ResultsLog, DocumentsBeingAFileFallsBackOnEveryCallWithADiagnosticLine) {
     write_bytes(home.path() / "Documents", "not a folder");
     for (int call = 0; call < 2; ++call) {
-        auto saved = save_log_csv(block, false, diagnostics);
+        auto saved = save(block, false);
         ASSERT_TRUE(saved) << saved.message();
         EXPECT_EQ(*saved, fallback_log().string());
     }
@@ -77,11 +84,11 @@ TEST_F(ResultsLog, DocumentsBeingAFileFallsBackOnEveryCallWithADiagnosticLine) {
 TEST_F(ResultsLog, NoUsableFolderFailsBothCommands) {
     write_bytes(home.path() / "Documents", "");
     write_bytes(home.path() / ".local", "");
-    const std::string expected = "Ne mogu kreirati ~/.local/share direktorij: Not a directory";
-    auto exists = check_log_exists(diagnostics);
+    const std::string expected = "Ne mogu kreirati ~/.local/share/Vexamor: Not a directory";
+    auto exists = check();
     ASSERT_FALSE(exists);
     EXPECT_EQ(exists.message(), expected);
-    auto saved = save_log_csv(block, true, diagnostics);
+    auto saved = save(block, true);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.message(), expected);
 }
@@ -90,10 +97,10 @@ TEST_F(ResultsLog, HomeUnsetOrNotUtf8IsRefusedAndNothingIsCreated) {
     for (const char* value : {static_cast<const char*>(nullptr), "/tmp/bad-\xff-home"}) {
         if (value) ::setenv("HOME", value, 1);
         else ::unsetenv("HOME");
-        auto exists = check_log_exists(diagnostics);
+        auto exists = check();
         ASSERT_FALSE(exists);
         EXPECT_EQ(exists.message(), "Ne mogu dobiti HOME direktorij");
-        auto saved = save_log_csv(block, true, diagnostics);
+        auto saved = save(block, true);
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.message(), "Ne mogu dobiti HOME direktorij");
     }
@@ -102,14 +109,14 @@ TEST_F(ResultsLog, HomeUnsetOrNotUtf8IsRefusedAndNothingIsCreated) {
 
 TEST_F(ResultsLog, TrailingSlashInHomeDoesNotDoubleTheSeparator) {
     ::setenv("HOME", (home.path().string() + "/").c_str(), 1);
-    auto saved = save_log_csv("x\n", true, diagnostics);
+    auto saved = save("x\n", true);
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, primary_log().string());
 }
 
 TEST_F(ResultsLog, FolderInTheLogsPlaceCannotBeOpened) {
     std::filesystem::create_directories(primary_log());
-    auto saved = save_log_csv(block, true, diagnostics);
+    auto saved = save(block, true);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.message(), "Failed to open file: Is a directory");
 }

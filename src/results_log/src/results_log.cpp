@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -20,27 +19,13 @@ constexpr std::string_view log_file_name = "log.csv";
 
 }  // namespace
 
-Result<std::filesystem::path> get_log_file_path(std::ostream& diagnostics) {
-    const char* home_value = std::getenv("HOME");
-    if (!home_value || !text::is_valid_utf8(home_value)) {
-        return fail("Ne mogu dobiti HOME direktorij");
-    }
-    const std::filesystem::path home(home_value);
-
-    std::error_code error;
-    const std::filesystem::path documents = home / "Documents" / "Vexamor";
-    std::filesystem::create_directories(documents, error);
-    if (!error) return documents / log_file_name;
-
-    diagnostics << "Ne mogu kreirati Documents direktorij: " << error.message() << '\n';
-    const std::filesystem::path fallback = home / ".local" / "share" / "Vexamor";
-    std::filesystem::create_directories(fallback, error);
-    if (error) return fail("Ne mogu kreirati ~/.local/share direktorij: " + error.message());
-    return fallback / log_file_name;
+Result<std::filesystem::path> get_log_file_path(const Result<std::filesystem::path>& data_folder) {
+    if (!data_folder) return data_folder.failure();
+    return *data_folder / log_file_name;
 }
 
-Result<bool> check_log_exists(std::ostream& diagnostics) {
-    auto path = get_log_file_path(diagnostics);
+Result<bool> check_log_exists(const Result<std::filesystem::path>& data_folder) {
+    auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
     struct stat metadata {};
     if (::stat(path->c_str(), &metadata) != 0) return false;
@@ -48,12 +33,13 @@ Result<bool> check_log_exists(std::ostream& diagnostics) {
         return fail("Ne mogu očitati metadata za " + text::quoted_path(*path) + ": " +
                     std::strerror(errno));
     }
-    return metadata.st_size > 0;
+    // A folder or a device in the log's place is no log.
+    return S_ISREG(metadata.st_mode) && metadata.st_size > 0;
 }
 
-Result<std::string> save_log_csv(std::string_view content, bool /*needs_header*/,
-                                 std::ostream& diagnostics) {
-    auto path = get_log_file_path(diagnostics);
+Result<std::string> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content,
+                                 bool /*needs_header*/) {
+    auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
 
     std::error_code error;
@@ -62,7 +48,7 @@ Result<std::string> save_log_csv(std::string_view content, bool /*needs_header*/
 
     const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) return fail(std::string("Failed to open file: ") + std::strerror(errno));
-    Result<void> appended = files::write_all(fd, content);
+    Result<void> appended = files::append_whole(fd, content);
     // A failed close can lose buffered bytes on network file systems: report it like a write.
     if (::close(fd) != 0 && appended) appended = fail(std::strerror(errno));
     if (!appended) return fail("Failed to write file: " + appended.message());

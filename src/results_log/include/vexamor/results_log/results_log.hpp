@@ -1,10 +1,9 @@
 #pragma once
-// The CSV results log: "log.csv" in HOME/Documents/Vexamor (or HOME/.local/share/Vexamor when the
-// first folder cannot be created). The log is append-only: the native side never rewrites,
-// truncates or reads it. The fallback line goes to `diagnostics` (standard error).
+// The CSV results log: "log.csv" in the data folder that the application handle answers (the one
+// rule shared with the reports and the menu). The log is append-only: the native side never
+// rewrites or reads it, and an append that fails leaves it as it was.
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -12,15 +11,16 @@
 
 namespace vexamor::results_log {
 
-// The log file's path, chosen anew on every call; creates the chosen folder.
-Result<std::filesystem::path> get_log_file_path(std::ostream& diagnostics = std::cerr);
+// The log file's path in `data_folder` (what the application handle answered).
+Result<std::filesystem::path> get_log_file_path(const Result<std::filesystem::path>& data_folder);
 
-// True when the log file exists and holds at least one byte.
-Result<bool> check_log_exists(std::ostream& diagnostics = std::cerr);
+// True when the log file is a regular file holding at least one byte.
+Result<bool> check_log_exists(const Result<std::filesystem::path>& data_folder);
 
-// Appends `content` exactly as given and answers the log's path. The page decides whether its
-// content starts with the header line; the flag is received and deliberately not used.
-Result<std::string> save_log_csv(std::string_view content, bool needs_header,
-                                 std::ostream& diagnostics = std::cerr);
+// Appends `content` exactly as given, whole or not at all, and answers the log's path. The page
+// decides whether its content starts with the header line; the flag is received and deliberately
+// not used.
+Result<std::string> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content,
+                                 bool needs_header);
 
 }  // namespace vexamor::results_log
