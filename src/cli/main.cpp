@@ -44,9 +44,12 @@ int report_unwritten_answer(int error_number) {
     return unwritten_answer_status;
 }
 
+// A stream that went bad during the last write still has that write's errno.
 int output_status(std::ostream& answers) {
-    errno = 0;
-    answers.flush();
+    if (answers) {
+        errno = 0;
+        answers.flush();
+    }
     return answers ? 0 : report_unwritten_answer(errno);
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
+#include "../files/fault_injection.hpp"
 #include "../settings/temporary_home.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/user_folders.hpp"
@@ -11,7 +13,11 @@
 namespace vexamor::results_log {
 namespace {
 
+using vexamor::testing::cannot_mount_status;
 using vexamor::testing::file_bytes;
+using vexamor::testing::FileSizeLimit;
+using vexamor::testing::fill_up;
+using vexamor::testing::run_on_small_tmpfs;
 using vexamor::testing::permission_bits;
 using vexamor::testing::TemporaryHome;
 using vexamor::testing::write_bytes;
@@ -119,6 +125,53 @@ TEST_F(ResultsLog, FolderInTheLogsPlaceCannotBeOpened) {
     auto saved = save(block, true);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.message(), "Failed to open file: Is a directory");
+}
+
+TEST_F(ResultsLog, FolderInTheLogsPlaceIsNoLog) {
+    std::filesystem::create_directories(primary_log());
+    auto exists = check();
+    ASSERT_TRUE(exists) << exists.message();
+    EXPECT_FALSE(*exists);
+}
+
+// The file-size limit stops the append part-way: the log must be byte-identical to before, and
+// the next entry must start on a line of its own once the limit is lifted.
+TEST_F(ResultsLog, AppendOverTheFileSizeLimitLeavesTheLogAsItWas) {
+    ASSERT_TRUE(save(block, true));
+    const std::string before = file_bytes(primary_log());
+    const std::string big_entry = std::string(20000, 'x') + "\n";
+    {
+        FileSizeLimit limit(8192);
+        auto saved = save(big_entry, false);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.message(), "Failed to write file: File too large; the file is unchanged");
+    }
+    EXPECT_EQ(file_bytes(primary_log()), before);
+    ASSERT_TRUE(save(block, false));
+    EXPECT_EQ(file_bytes(primary_log()), before + block);
+}
+
+// A full disk: a small tmpfs of the test's own holds HOME.
+TEST_F(ResultsLog, AppendOnAFullDiskLeavesTheLogAsItWas) {
+    const std::filesystem::path disk = home.path() / "disk";
+    const int status = run_on_small_tmpfs(disk, "64k", [&] {
+        ::setenv("HOME", disk.c_str(), 1);
+        std::ostringstream quiet;
+        const auto folder = files::user_data_folder(quiet);
+        if (!folder || !save_log_csv(folder, block, true)) return false;
+        const std::string before = file_bytes(*folder / "log.csv");
+        fill_up(disk);
+        const auto saved = save_log_csv(folder, std::string(20000, 'y'), false);
+        if (saved || saved.message() != "Failed to write file: No space left on device; the file is unchanged") {
+            std::cerr << (saved ? std::string("append succeeded") : saved.message()) << '\n';
+            return false;
+        }
+        if (file_bytes(*folder / "log.csv") != before) return false;
+        std::filesystem::remove(disk / "filler");
+        return save_log_csv(folder, block, false) && file_bytes(*folder / "log.csv") == before + block;
+    });
+    if (status == cannot_mount_status) GTEST_SKIP() << "no tmpfs can be mounted here (no mount namespace)";
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace
