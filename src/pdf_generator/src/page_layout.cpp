@@ -16,6 +16,9 @@ constexpr float left_margin = 50;
 // and table rows only down to the row floor; the footer sits beneath both.
 constexpr float section_floor = 150;
 constexpr float row_floor = 80;
+// The chart never leaves the page: margin to margin across, and room below for the sections.
+constexpr float chart_box_width = 495;
+constexpr float chart_box_height = 300;
 
 const FontSelection title_font{"F2", 20};
 const FontSelection heading_font{"F2", 14};
@@ -126,12 +129,16 @@ private:
         }
     }
 
-    // Half a point per pixel, left edge at the margin, top edge 20 points under the heading.
+    // Half a point per pixel, left edge at the margin, top edge 20 points under the heading; a
+    // larger chart (a high-DPI export) is scaled down to fit its box, keeping its proportions.
     void chart(float width, float height) {
         line(&heading_font, y_, "GRAFIČKI PRIKAZ");
         const float top = y_ - 20;
-        out_.draw_image("Im1", width / 2, height / 2, left_margin, top - height / 2);
-        y_ = top - (height / 2 + 30);
+        const float scale = std::min({0.5f, chart_box_width / width, chart_box_height / height});
+        const float drawn_width = width * scale;
+        const float drawn_height = height * scale;
+        out_.draw_image("Im1", drawn_width, drawn_height, left_margin, top - drawn_height);
+        y_ = top - (drawn_height + 30);
     }
 
     void interpretation() {
