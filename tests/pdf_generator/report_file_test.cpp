@@ -73,9 +73,13 @@ TEST_F(ReportFile, IsAValidPdfWithObjectsOneToFifteenInTheirOrder) {
 
 TEST_F(ReportFile, CarriesTheFixedDictionariesAndTheFontFilesWhole) {
     ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
-    EXPECT_EQ(qpdf_object(pdf, 12),
-              "<< /BaseEncoding /WinAnsiEncoding /Differences [ 138 /Scaron 154 /scaron 198 /Cacute 200 /Ccaron 208 "
-              "/Dcroat 174 /Zcaron 230 /cacute 232 /ccaron 240 /dcroat 190 /zcaron ] /Type /Encoding >>\n");
+    // The Croatian letters first, in their fixed order; then the rest of Windows-1250.
+    EXPECT_EQ(qpdf_object(pdf, 12).rfind(
+                  "<< /BaseEncoding /WinAnsiEncoding /Differences [ 138 /Scaron 154 /scaron 198 /Cacute 200 /Ccaron 208 "
+                  "/Dcroat 174 /Zcaron 230 /cacute 232 /ccaron 240 /dcroat 190 /zcaron 140 /Sacute ",
+                  0),
+              0u)
+        << qpdf_object(pdf, 12);
     const std::string italic = qpdf_object(pdf, 14);
     EXPECT_NE(italic.find("/FontName /LiberationSans-Italic"), std::string::npos) << italic;
     EXPECT_NE(italic.find("/FontFile2 15 0 R"), std::string::npos) << italic;
@@ -108,6 +112,21 @@ TEST_F(ReportFile, ReadsBackWithItsCroatianLetters) {
           "LC50/EC50: 4.0000 mg/L | EC10: 1.3651 mg/L | EC90: 11.7209 mg/L", "Nagib: 2.8000 | R^2: 0.9700",
           "Generirano pomoću Vexamora - Vendrila-ORVAK"})
         EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+}
+
+// Every letter of Windows-1250 prints as itself and reads back as itself, and the file stays clean.
+TEST_F(ReportFile, ReadsBackWithEveryLetterOfTheCentralEuropeanCodePage) {
+    const std::string letters = "ŁłŚśŤťŹźŻżĄąŞşĽľŔŕĂăĹĺĘęĚěĎďŃńŇňŐőŘřŮůŰűŢţ ÁáÂâÄäÇçÉéËëÍíÎîÓóÔôÖöÚúÜüÝýß";
+    PdfData d = sample_record();
+    d.test_substance = letters;
+    d.organism = "Łódź – Příliš žluťoučký kůň";
+    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok());
+    const auto text = run("pdftotext -layout " + shell_quote(pdf.string()) + " -");
+    ASSERT_EQ(text.exit_code, 0) << text.output;
+    for (const std::string& expected : {"Tvar: " + letters, std::string("Organizam: Łódź – Příliš žluťoučký kůň")})
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+    const auto check = run("qpdf --check " + shell_quote(pdf.string()));
+    EXPECT_EQ(check.exit_code, 0) << check.output;
 }
 
 TEST_F(ReportFile, ChartPixelsAreStoredUncompressedWithAlphaDropped) {
