@@ -1,5 +1,6 @@
 #include "desktop_actions.hpp"
 
+#include <cstdlib>
 #include <string>
 
 #include <gio/gio.h>
@@ -19,6 +20,11 @@ void open_address(std::string_view uri) {
 }
 
 void open_data_folder(const Result<std::filesystem::path>& data_folder) {
+    // Without HOME there is no data folder and the working directory is shown; any other failure
+    // (no folder could be created) shows nothing.
+    if (!data_folder && std::getenv("HOME") != nullptr) {
+        return;
+    }
     const std::string folder = data_folder ? data_folder->string() : ".";
     const gchar* argv[] = {"xdg-open", folder.c_str(), nullptr};
     GError* error = nullptr;

@@ -13,7 +13,7 @@ namespace vexamor::shell {
 void open_address(std::string_view uri);
 
 // Starts "xdg-open" on the data folder the application handle answered (which created it), or on
-// the working directory when there is none (HOME unset).
+// the working directory when HOME is unset; when no folder could be created, does nothing.
 void open_data_folder(const Result<std::filesystem::path>& data_folder);
 
 }  // namespace vexamor::shell
