@@ -36,7 +36,6 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
     // Closes now; a failed close may mean lost bytes on network file systems.
     Result<void> close() {
         const int fd = fd_;
@@ -94,7 +93,8 @@ fs::path candidate_name(const fs::path& first_choice, int attempt) {
     return name;
 }
 
-// Links `source` (an existing name) or the unnamed `fd` under the first free candidate name.
+// Gives the complete file the first free candidate name through `link`, which answers 0 or the
+// errno of the attempt; only EEXIST moves on to the next name.
 Result<fs::path> take_free_name(const fs::path& first_choice, const std::function<int(const fs::path&)>& link) {
     for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
         const fs::path name = candidate_name(first_choice, attempt);
