@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,7 +190,7 @@ TEST_F(ReportFile, KilledWriterLeavesNothingAndStaleTemporariesAreRemoved) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::testing::internal::CaptureStdout();
+            ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);  // the writer's console lines
             for (;;) (void)generate_pdf_report(sample_record(), pdf);
         }
         ::usleep(static_cast<useconds_t>(1000 + round * 2500));
