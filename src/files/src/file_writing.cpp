@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -76,6 +77,15 @@ int link_unnamed(int fd, const fs::path& name) {
     if (errno == EEXIST) return EEXIST;
     // Without /proc, the descriptor itself (needs a capability most users lack).
     if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return errno;
+}
+
+// Gives the complete named temporary the name `name` without replacing anything there: a hard
+// link where the file system has them, else a rename that refuses an existing name. 0 or errno.
+int publish_without_replacing(const fs::path& temporary, const fs::path& name) {
+    if (::link(temporary.c_str(), name.c_str()) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
     return errno;
 }
 
@@ -217,7 +227,8 @@ Result<void> replace_file(const fs::path& target, std::string_view content, Dura
         temporary = named_temporary_for(target);
         error = link_unnamed(fd.get(), temporary);
     }
-    if (error != 0) return fail(system_error_text(error));
+    // No way to name an unnamed file here (no /proc, no hard links): write under a name instead.
+    if (error != 0) return through_named_temporary(target, content, durability, rename_into_place);
     if (auto closed = fd.close(); !closed) {
         ::unlink(temporary.c_str());
         return closed;
@@ -230,22 +241,24 @@ Result<void> replace_file(const fs::path& target, std::string_view content, Dura
 Result<fs::path> create_new_file(const fs::path& first_choice, std::string_view content, Durability durability) {
     const fs::path folder = folder_of(first_choice);
     remove_stale_temporaries(folder);
+    auto publish_named = [&](const fs::path& temporary) {
+        auto named = take_free_name(first_choice, [&](const fs::path& name) {
+            return publish_without_replacing(temporary, name);
+        });
+        if (named && durability == Durability::synced) sync_folder(folder);
+        return named;
+    };
     auto unnamed = open_unnamed(folder);
     if (!unnamed) return unnamed.failure();
     if (!unnamed->has_value()) {
-        return through_named_temporary(first_choice, content, durability, [&](const fs::path& temporary) {
-            auto named = take_free_name(first_choice, [&](const fs::path& name) {
-                return ::link(temporary.c_str(), name.c_str()) == 0 ? 0 : errno;
-            });
-            if (named && durability == Durability::synced) sync_folder(folder);
-            return named;
-        });
+        return through_named_temporary(first_choice, content, durability, publish_named);
     }
 
     Descriptor fd(**unnamed);
     if (auto written = write_and_flush(fd.get(), content, durability); !written) return written.failure();
     auto named = take_free_name(first_choice, [&](const fs::path& name) { return link_unnamed(fd.get(), name); });
-    if (!named) return named;
+    // No way to name an unnamed file here (no /proc, no hard links): write under a name instead.
+    if (!named) return through_named_temporary(first_choice, content, durability, publish_named);
     if (auto closed = fd.close(); !closed) {
         ::unlink(named->c_str());
         return closed.failure();
