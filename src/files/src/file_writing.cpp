@@ -63,7 +63,8 @@ fs::path folder_of(const fs::path& target) {
 
 // A file with no name in the target's folder, or no descriptor when the system cannot make one
 // (then the caller writes under a named temporary instead). Other errors are failures.
-Result<std::optional<int>> open_unnamed(const fs::path& folder) {
+Result<std::optional<int>> open_unnamed(const fs::path& folder, Temporary kind) {
+    if (kind == Temporary::named) return std::optional<int>();
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) return std::optional<int>(fd);
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::optional<int>();
@@ -206,7 +207,8 @@ void remove_stale_temporaries(const fs::path& folder) {
     }
 }
 
-Result<void> replace_file(const fs::path& target, std::string_view content, Durability durability) {
+Result<void> replace_file(const fs::path& target, std::string_view content, Durability durability,
+                          Temporary kind) {
     const fs::path folder = folder_of(target);
     remove_stale_temporaries(folder);
     auto rename_into_place = [&](const fs::path& temporary) -> Result<void> {
@@ -214,7 +216,7 @@ Result<void> replace_file(const fs::path& target, std::string_view content, Dura
         if (durability == Durability::synced) sync_folder(folder);
         return {};
     };
-    auto unnamed = open_unnamed(folder);
+    auto unnamed = open_unnamed(folder, kind);
     if (!unnamed) return unnamed.failure();
     if (!unnamed->has_value()) return through_named_temporary(target, content, durability, rename_into_place);
 
@@ -238,7 +240,8 @@ Result<void> replace_file(const fs::path& target, std::string_view content, Dura
     return renamed;
 }
 
-Result<fs::path> create_new_file(const fs::path& first_choice, std::string_view content, Durability durability) {
+Result<fs::path> create_new_file(const fs::path& first_choice, std::string_view content, Durability durability,
+                                 Temporary kind) {
     const fs::path folder = folder_of(first_choice);
     remove_stale_temporaries(folder);
     auto publish_named = [&](const fs::path& temporary) {
@@ -248,7 +251,7 @@ Result<fs::path> create_new_file(const fs::path& first_choice, std::string_view 
         if (named && durability == Durability::synced) sync_folder(folder);
         return named;
     };
-    auto unnamed = open_unnamed(folder);
+    auto unnamed = open_unnamed(folder, kind);
     if (!unnamed) return unnamed.failure();
     if (!unnamed->has_value()) {
         return through_named_temporary(first_choice, content, durability, publish_named);

@@ -19,19 +19,27 @@ enum class Durability {
     left_to_system,  // whole or absent after a failed write, flushed by the system later
 };
 
+// How content is held until it is complete. The named form is what systems without unnamed files
+// get; callers choose it only to exercise that path.
+enum class Temporary {
+    unnamed_where_possible,
+    named,
+};
+
 // Replaces `target` whole (mode 0666 before the umask for a new file): it holds its old content
 // or the complete new one, never a part. The rename is the commit point, so of two concurrent
 // replacements the later rename wins and each answers only for its own content.
 // Failure: the system's error description; `target` is untouched and no temporary remains.
 Result<void> replace_file(const std::filesystem::path& target, std::string_view content,
-                          Durability durability);
+                          Durability durability, Temporary temporary = Temporary::unnamed_where_possible);
 
 // Writes `content` as a new file, never replacing one: `first_choice` when that name is free,
 // else the same name with "_2", "_3", ... before the extension. The name is taken atomically
 // (a hard link fails on an existing name), so two writers never get the same one.
 // Answers the path written. Failure: the system's error description; nothing remains.
 Result<std::filesystem::path> create_new_file(const std::filesystem::path& first_choice,
-                                              std::string_view content, Durability durability);
+                                              std::string_view content, Durability durability,
+                                              Temporary temporary = Temporary::unnamed_where_possible);
 
 // Appends `content` to the open file `fd` (opened with O_APPEND) whole or not at all: when a write
 // fails part-way the file is cut back to its length before the call. Appends through this function
