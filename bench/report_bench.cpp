@@ -18,6 +18,7 @@
 
 #include "../tests/pdf_generator/test_support.hpp"
 #include "vexamor/bridge/dispatch.hpp"
+#include "vexamor/user_folders.hpp"
 
 namespace {
 
@@ -27,6 +28,7 @@ using Json = nlohmann::ordered_json;
 class NoWindows : public vexamor::bridge::AppHandle {
 public:
     vexamor::Result<fs::path> configuration_folder() const override { return vexamor::fail("none"); }
+    vexamor::Result<fs::path> data_folder() const override { return vexamor::files::user_data_folder(std::cerr); }
     void open_help_window(std::function<void(vexamor::Result<void>)> done) override { done(vexamor::fail("none")); }
 };
 
@@ -98,7 +100,10 @@ void GeneratePdfEndToEnd(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(answer);
-        last_report_size = fs::file_size(answer->get<std::string>());
+        // Reports never replace one another: remove each so the next takes the same first name.
+        const fs::path written = answer->get<std::string>();
+        last_report_size = fs::file_size(written);
+        fs::remove(written);
     }
     std::cout.clear();
     std::cout.rdbuf(console);

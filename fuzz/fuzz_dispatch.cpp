@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "vexamor/bridge/dispatch.hpp"
+#include "vexamor/user_folders.hpp"
 
 namespace {
 
@@ -25,6 +26,9 @@ class FuzzApp final : public vexamor::bridge::AppHandle {
 public:
     vexamor::Result<std::filesystem::path> configuration_folder() const override {
         return scratch_home / ".config";
+    }
+    vexamor::Result<std::filesystem::path> data_folder() const override {
+        return vexamor::files::user_data_folder(std::cerr);
     }
     void open_help_window(std::function<void(vexamor::Result<void>)> done) override {
         done(vexamor::fail("no windows while fuzzing"));

@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target over the command dispatcher with clang-14 (ASan + UBSan) and runs it
-# for the given number of seconds (default 60) from the seed corpus.
+# Builds the libFuzzer targets with clang-14 (ASan + UBSan) and runs each for the given number of
+# seconds (default 60) from its seed corpus: the command dispatcher (with a JSON dictionary and
+# inputs up to 256 KiB, room for a report with its chart), the PNG decoder, loading the settings
+# file and building the report's page content.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+targets=(fuzz_dispatch fuzz_png fuzz_settings_load fuzz_page_content)
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVEXAMOR_BUILD_FUZZ=ON -DVEXAMOR_BUILD_TESTS=OFF -DVEXAMOR_BUILD_SHELL=OFF
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_dispatch
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/corpus" "$work/home"
-cp fuzz/corpus/* "$work/corpus/"
-# Commands write settings and logs: keep them inside the scratch folder.
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    ./build-fuzz/fuzz/fuzz_dispatch -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-    -print_final_stats=1 "$work/corpus"
+
+# target, seed corpus folder, extra options
+run_target() {
+    local target=$1 seeds=$2
+    shift 2
+    echo "== $target: $seconds s =="
+    mkdir -p "$work/$target"
+    cp "$seeds"/* "$work/$target/"
+    # Commands write settings, logs and reports: keep them inside the scratch folder.
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+        "./build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -print_final_stats=1 "$@" "$work/$target"
+}
+mkdir -p "$work/home"
+run_target fuzz_dispatch fuzz/corpus -dict=fuzz/dispatch.dict -max_len=262144
+run_target fuzz_png fuzz/corpus-png -max_len=65536
+run_target fuzz_settings_load fuzz/corpus-settings -max_len=65536
+run_target fuzz_page_content fuzz/corpus-page -max_len=4096

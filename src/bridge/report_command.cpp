@@ -1,18 +1,13 @@
 #include "report_command.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "vexamor/engine/validation.hpp"
 #include "vexamor/pdf_generator/report_writer.hpp"
-#include "vexamor/text_forms.hpp"
+#include "vexamor/user_folders.hpp"
 
 namespace vexamor::bridge {
 
@@ -85,55 +80,38 @@ std::string report_file_name() {
     return "LC50_Report_" + std::string(stamp.data(), length) + ".pdf";
 }
 
-// Creates the probe file (0666 before the umask, truncating one left behind) and removes it;
-// a failed removal is ignored. Failure: the system's text for the refused creation.
-Result<void> probe_writable(const fs::path& folder, const char* probe_name) {
-    const fs::path probe = folder / probe_name;
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(std::strerror(errno));
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return {};
-}
-
-// HOME/Documents/Vexamor when it can be created and written, else HOME/.local/share/Vexamor.
-Result<fs::path> choose_report_folder(const fs::path& home) {
-    const fs::path primary = home / "Documents" / "Vexamor";
-    std::error_code error;
-    fs::create_directories(primary, error);
-    if (!error && probe_writable(primary, ".test_write")) return primary;
-
-    const fs::path secondary = home / ".local" / "share" / "Vexamor";
-    error.clear();
-    fs::create_directories(secondary, error);
-    if (error) return fail("Ne mogu kreirati ~/.local/share/Vexamor: " + error.message());
-    return secondary;
+// The groups the report prints in its table must be ones an analysis accepts: no group of zero
+// organisms (a NaN% or inf% row), no more dead than exposed, equal lengths.
+Result<void> validate_printed_groups(const pdf::PdfData& record) {
+    engine::ExperimentData groups;
+    groups.concentrations = record.concentrations;
+    groups.total_organisms = record.total_organisms;
+    groups.dead_organisms = record.dead_organisms;
+    return engine::validate_groups(groups);
 }
 
 }  // namespace
 
-Answer run_generate_pdf(ArgumentReader& read) {
+Answer run_generate_pdf(ArgumentReader& read, const AppHandle& app) {
     pdf::PdfData record = read_record(read);
     if (!read.ok()) return read.failure();
+    if (auto valid = validate_printed_groups(record); !valid) return valid.failure();
 
     const std::string file_name = report_file_name();
-    const char* home_value = std::getenv("HOME");
-    if (home_value == nullptr || !text::is_valid_utf8(home_value)) return fail("Ne mogu dobiti HOME direktorij");
-
-    auto folder = choose_report_folder(fs::path(home_value));
+    auto folder = app.data_folder();
     if (!folder) return folder.failure();
-    const fs::path path = *folder / file_name;
 
     std::error_code error;
     fs::create_directories(*folder, error);
     if (error) return fail("Failed to create directory " + folder->string() + ": " + error.message());
-    if (auto probed = probe_writable(*folder, ".test_write_final"); !probed)
+    if (auto probed = files::probe_writable(*folder, ".test_write_final"); !probed)
         return fail("Direktorij " + folder->string() + " nije writable: " + probed.message());
 
-    if (auto written = pdf::generate_pdf_report(std::move(record), path); !written)
-        return fail("Failed to generate PDF: " + written.message());
+    // A report never replaces another: a second one within the same second gets a suffix.
+    auto written = pdf::generate_pdf_report(std::move(record), *folder / file_name);
+    if (!written) return fail("Failed to generate PDF: " + written.message());
     // HOME was checked to be UTF-8 and the rest of the path is ASCII, so the text is valid.
-    return nlohmann::ordered_json(path.string());
+    return nlohmann::ordered_json(written->string());
 }
 
 }  // namespace vexamor::bridge

@@ -1,11 +1,17 @@
 #include "app_handle.hpp"
 
-#include "vexamor/settings/settings.hpp"
+#include <iostream>
+
+#include "vexamor/user_folders.hpp"
 
 namespace vexamor::cli {
 
 Result<std::filesystem::path> CliAppHandle::configuration_folder() const {
-    return settings::user_configuration_folder();
+    return files::user_configuration_folder();
+}
+
+Result<std::filesystem::path> CliAppHandle::data_folder() const {
+    return files::user_data_folder(std::cerr);
 }
 
 void CliAppHandle::open_help_window(std::function<void(Result<void>)> done) {

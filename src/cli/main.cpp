@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "app_handle.hpp"
@@ -28,9 +31,56 @@ save_settings, load_settings, check_log_exists, save_log_csv, read_log_header, g
 open_help_window.
 Naredbe izračuna primaju "data" te po izboru "control" {"total", "dead"} i "control_limit";
 calculate_trimmed_spearman_karber još i "trim" (od 0 do 0.5, bez 0.5).
-Poruke spremanja postavki i izvještaja idu na standardni izlaz, dijagnostika metode
-Spearman-Kärber na standardni izlaz za greške, kao i u desktop aplikaciji.
+Kod "call" poruke spremanja postavki i izvještaja idu na standardni izlaz prije odgovora, kao i
+u desktop aplikaciji; kod "batch" idu na standardni izlaz za greške, pa je standardni izlaz samo
+JSON redci. Dijagnostika metode Spearman-Kärber uvijek ide na standardni izlaz za greške.
+Ako se odgovor ne može zapisati (pun disk, zatvorena cijev), poruka ide na standardni izlaz za
+greške, a izlazni kod nije 0.
 )";
+
+// An answer that could not be written is a failure of the run, not a silent loss: checked after
+// every answer and once more at exit.
+constexpr int unwritten_answer_status = 3;
+
+int report_unwritten_answer(int error_number) {
+    std::cerr << "vexamor-cli: odgovor nije moguće zapisati na standardni izlaz"
+              << (error_number != 0 ? std::string(": ") + std::strerror(error_number) : std::string()) << '\n';
+    return unwritten_answer_status;
+}
+
+// A stream that went bad during the last write still has that write's errno.
+int output_status(std::ostream& answers) {
+    if (answers) {
+        errno = 0;
+        answers.flush();
+    }
+    return answers ? 0 : report_unwritten_answer(errno);
+}
+
+// In batch mode standard output carries only the JSON answer lines: the commands' own console
+// lines (settings store, report writer) go to standard error while the guard lives.
+class ConsoleLinesToStandardError {
+public:
+    ConsoleLinesToStandardError() : answers_(std::cout.rdbuf()) { std::cout.rdbuf(std::cerr.rdbuf()); }
+    ~ConsoleLinesToStandardError() { std::cout.rdbuf(answers_.rdbuf()); }
+    ConsoleLinesToStandardError(const ConsoleLinesToStandardError&) = delete;
+    ConsoleLinesToStandardError& operator=(const ConsoleLinesToStandardError&) = delete;
+    std::ostream& answers() { return answers_; }
+
+private:
+    std::ostream answers_;
+};
+
+int batch() {
+    vexamor::cli::CliAppHandle app;
+    ConsoleLinesToStandardError console;
+    errno = 0;
+    const bool all_written =
+        vexamor::cli::run_batch(std::cin, console.answers(), app, ::isatty(STDOUT_FILENO) == 1);
+    // run_batch stops at the write that failed, so errno still names its reason.
+    if (!all_written) return report_unwritten_answer(errno);
+    return output_status(console.answers());
+}
 
 int call(std::string_view command, std::string_view args, std::ostream& answers) {
     vexamor::cli::CliAppHandle app;
@@ -40,16 +90,16 @@ int call(std::string_view command, std::string_view args, std::ostream& answers)
         return 1;
     }
     answers << answer.value().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-    return 0;
+    return output_status(answers);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    // The commands' own console lines go where they go in the desktop application (the settings
-    // store and the report writer to standard output, engine diagnostics to standard error), so a
-    // session reads the same whichever front end ran it. Each answer is one whole line.
+    // For `call` the commands' own console lines go where they go in the desktop application (the
+    // settings store and the report writer to standard output, engine diagnostics to standard
+    // error), so a session reads the same whichever front end ran it. Each answer is one whole line.
     std::ostream& answers = std::cout;
 
     const std::string_view mode = argc > 1 ? argv[1] : "";
@@ -59,12 +109,11 @@ int main(int argc, char** argv) {
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
         status = call(argv[2], argc == 4 ? argv[3] : "{}", answers);
     } else if (mode == "batch" && argc == 2) {
-        vexamor::cli::CliAppHandle app;
-        vexamor::cli::run_batch(std::cin, answers, app, ::isatty(STDOUT_FILENO) == 1);
+        status = batch();
     } else {
         std::cerr << usage;
         status = 2;
     }
-    answers.flush();
+    if (status == 0) status = output_status(answers);
     return status;
 }

@@ -27,13 +27,6 @@ bool is_desktop_link(std::string_view uri) {
     return false;
 }
 
-std::string data_folder_for_home(const char* home) {
-    if (home == nullptr) {
-        return ".";
-    }
-    return std::string(home) + "/Documents/Vexamor";
-}
-
 std::string_view mime_type_for_path(std::string_view path) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> types{{
         {".html", "text/html"},

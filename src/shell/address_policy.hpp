@@ -16,9 +16,6 @@ bool matches_open_scope(std::string_view uri);
 // into a new window.
 bool is_desktop_link(std::string_view uri);
 
-// The folder the menu's Open Data Folder shows: HOME + "/Documents/Vexamor", or "." without HOME.
-std::string data_folder_for_home(const char* home);
-
 // Maps a served file's name to its MIME type; unknown extensions are application/octet-stream.
 std::string_view mime_type_for_path(std::string_view path);
 

@@ -19,13 +19,13 @@ void open_address(std::string_view uri) {
     }
 }
 
-void open_data_folder() {
-    const char* home = std::getenv("HOME");
-    std::string folder = data_folder_for_home(home);
-    if (home != nullptr) {
-        // The folder is made with 0777 before the process's file-creation mask; failure is ignored.
-        (void)g_mkdir_with_parents(folder.c_str(), 0777);
+void open_data_folder(const Result<std::filesystem::path>& data_folder) {
+    // Without HOME there is no data folder and the working directory is shown; any other failure
+    // (no folder could be created) shows nothing.
+    if (!data_folder && std::getenv("HOME") != nullptr) {
+        return;
     }
+    const std::string folder = data_folder ? data_folder->string() : ".";
     const gchar* argv[] = {"xdg-open", folder.c_str(), nullptr};
     GError* error = nullptr;
     auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |

@@ -2,14 +2,18 @@
 // Requests that leave the application for the desktop. Every failure here is deliberately ignored:
 // the user sees nothing when no browser or file manager is available.
 
+#include <filesystem>
 #include <string_view>
+
+#include "vexamor/result.hpp"
 
 namespace vexamor::shell {
 
 // Hands the address to the default handler, only when it lies within the open scope.
 void open_address(std::string_view uri);
 
-// Creates the data folder with its parents (when HOME is set) and starts "xdg-open" on it.
-void open_data_folder();
+// Starts "xdg-open" on the data folder the application handle answered (which created it), or on
+// the working directory when HOME is unset; when no folder could be created, does nothing.
+void open_data_folder(const Result<std::filesystem::path>& data_folder);
 
 }  // namespace vexamor::shell

@@ -90,7 +90,9 @@ void on_help(GSimpleAction*, GVariant*, gpointer state) {
 
 void on_homepage(GSimpleAction*, GVariant*, gpointer) { open_address(kHomepage); }
 
-void on_open_data(GSimpleAction*, GVariant*, gpointer) { open_data_folder(); }
+void on_open_data(GSimpleAction*, GVariant*, gpointer state) {
+    open_data_folder(state_of(state).app_handle.data_folder());
+}
 
 void on_about(GSimpleAction*, GVariant*, gpointer state) {
     state_of(state).show_from_menu(kAboutWindow);

@@ -1,13 +1,14 @@
 #include "shell_app_handle.hpp"
 
 #include <future>
+#include <iostream>
 #include <memory>
 #include <utility>
 
 #include <gio/gio.h>
 
 #include "ui_thread.hpp"
-#include "vexamor/settings/settings.hpp"
+#include "vexamor/user_folders.hpp"
 #include "vexamor/shell/shell.hpp"
 #include "window_table.hpp"
 
@@ -41,7 +42,11 @@ void run_help_request(GTask*, gpointer, gpointer task_data, GCancellable*) {
 }  // namespace
 
 Result<std::filesystem::path> ShellAppHandle::configuration_folder() const {
-    return settings::user_configuration_folder();
+    return files::user_configuration_folder();
+}
+
+Result<std::filesystem::path> ShellAppHandle::data_folder() const {
+    return files::user_data_folder(std::cerr);
 }
 
 void ShellAppHandle::open_help_window(std::function<void(Result<void>)> done) {

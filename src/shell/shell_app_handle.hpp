@@ -11,6 +11,7 @@ class ShellAppHandle final : public bridge::AppHandle {
 public:
     explicit ShellAppHandle(Shell& shell) : shell_(shell) {}
     Result<std::filesystem::path> configuration_folder() const override;
+    Result<std::filesystem::path> data_folder() const override;
     // Runs as a background task; the window work itself is carried out on the UI thread.
     void open_help_window(std::function<void(Result<void>)> done) override;
 

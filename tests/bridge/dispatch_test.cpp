@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../settings/temporary_home.hpp"
+#include "vexamor/user_folders.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 
 namespace vexamor::bridge {
@@ -22,6 +23,7 @@ class TestApp : public AppHandle {
 public:
     explicit TestApp(Result<std::filesystem::path> folder) : folder_(std::move(folder)) {}
     Result<std::filesystem::path> configuration_folder() const override { return folder_; }
+    Result<std::filesystem::path> data_folder() const override { return files::user_data_folder(std::cerr); }
     void open_help_window(std::function<void(Result<void>)> done) override {
         ++help_calls;
         if (on_other_thread) {

@@ -1,6 +1,7 @@
 // vexamor-cli as a user runs it: the real binary, a scratch HOME, captured streams and exit code.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include <vector>
 
+#include "../files/fault_injection.hpp"
 #include "../settings/temporary_home.hpp"
 
 namespace {
@@ -22,24 +24,43 @@ struct Outcome {
     std::string err;
 };
 
+// Where the child's standard output goes.
+enum class Output { file, full_disk, closed_pipe };
+
 class Cli : public ::testing::Test {
 protected:
     // Runs vexamor-cli with `arguments` and `input` on standard input, in the scratch HOME.
-    Outcome run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    // Output::full_disk writes its answers to /dev/full; Output::closed_pipe into a pipe nobody
+    // reads, with SIGPIPE ignored as many launchers leave it.
+    Outcome run(const std::vector<std::string>& arguments, const std::string& input = "",
+                Output output = Output::file) {
         const auto in = home.path() / "stdin", out = home.path() / "stdout",
                    err = home.path() / "stderr";
         write_bytes(in, input);
         std::vector<char*> argv{const_cast<char*>(VEXAMOR_CLI_PATH)};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
+        int pipe_ends[2] = {-1, -1};
+        if (output == Output::closed_pipe && ::pipe(pipe_ends) != 0) return {};
         const pid_t child = ::fork();
         if (child == 0) {
             ::dup2(::open(in.c_str(), O_RDONLY), 0);
-            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            if (output == Output::file) ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            if (output == Output::full_disk) ::dup2(::open("/dev/full", O_WRONLY), 1);
+            if (output == Output::closed_pipe) {
+                ::close(pipe_ends[0]);
+                ::dup2(pipe_ends[1], 1);
+                ::signal(SIGPIPE, SIG_IGN);
+            }
             ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
+        if (output == Output::closed_pipe) {
+            ::close(pipe_ends[0]);
+            ::close(pipe_ends[1]);
+        }
+        if (output != Output::file) write_bytes(out, "");
         int wait_status = 0;
         ::waitpid(child, &wait_status, 0);
         return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, file_bytes(out),
@@ -128,6 +149,72 @@ TEST_F(Cli, BatchAnswersEveryLineInOrderAndGoesOnAfterBadLines) {
               "{\"error\":\"calculate_lc50: argument 'data': nedostaje ključ 'concentrations'\"}\n"
               "{\"ok\":\"" + log + "\"}\n"
               "{\"ok\":true}\n");
+}
+
+// A full disk or a closed pipe on standard output: the run fails with a message instead of
+// answering 0 over lost answers.
+TEST_F(Cli, AnswersThatCannotBeWrittenFailTheRunWithAMessage) {
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += "{\"command\":\"check_log_exists\"}\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;
+        Output output;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"call to /dev/full", {"call", "check_log_exists"}, "", Output::full_disk, "No space left on device"},
+        {"batch to /dev/full", {"batch"}, many, Output::full_disk, "No space left on device"},
+        {"batch into a closed pipe", {"batch"}, many, Output::closed_pipe, "Broken pipe"},
+        {"help to /dev/full", {"--help"}, "", Output::full_disk, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome result = run(c.arguments, c.input, c.output);
+        EXPECT_EQ(result.status, 3);
+        EXPECT_EQ(result.err,
+                  std::string("vexamor-cli: odgovor nije moguće zapisati na standardni izlaz: ") + c.reason + "\n");
+    }
+}
+
+// Lines that are not a request as a whole are answered with an error, and the batch goes on.
+TEST_F(Cli, BatchRefusesLinesWithNulBytesOrBeyondTheLengthLimit) {
+    const std::string check = "{\"command\":\"check_log_exists\"}";
+    const std::string input = check + std::string(1, '\0') + "{\"x\":1}\n" +
+                              "\"" + std::string(65u << 20, 'x') + "\"\n" + check + "\n";
+    const Outcome result = run({"batch"}, input);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "{\"error\":\"zahtjev sadrži NUL bajt\"}\n"
+              "{\"error\":\"zahtjev je predug: redak ima više od 67108864 bajtova\"}\n"
+              "{\"ok\":false}\n");
+}
+
+// In batch mode standard output is nothing but JSON lines; console lines go to standard error.
+TEST_F(Cli, BatchStandardOutputHoldsOnlyAnswerLines) {
+    const Outcome result = run({"batch"}, "{\"command\":\"save_settings\",\"args\":{\"state\":1}}\n"
+                                          "{\"command\":\"load_settings\"}\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "{\"ok\":null}\n{\"ok\":1}\n");
+    const std::string quoted = "\"" + settings_file() + "\"";
+    EXPECT_EQ(result.err, "Postavke spremljene u: " + quoted + "\nPostavke učitane iz: " + quoted + "\n");
+}
+
+// With Documents/Vexamor refusing new files the log goes where the report goes (the report
+// command's own test): ~/.local/share/Vexamor, and the reason is on standard error.
+TEST_F(Cli, LogFallsBackWhenDocumentsRefusesNewFiles) {
+    const auto documents = home.path() / "Documents/Vexamor";
+    std::filesystem::create_directories(documents);
+    vexamor::testing::ImmutableFolder sealed(documents);
+    if (!sealed.applied()) GTEST_SKIP() << "chattr +i is not available on this file system";
+    const auto fallback = home.path() / ".local/share/Vexamor";
+    const Outcome log = run({"call", "save_log_csv", R"({"csvContent":"a\n","needsHeader":true})"});
+    EXPECT_EQ(log.status, 0) << log.err;
+    EXPECT_EQ(log.out, "\"" + (fallback / "log.csv").string() + "\"\n");
+    const Outcome exists = run({"call", "check_log_exists"});
+    EXPECT_EQ(exists.out, "true\n");
+    EXPECT_EQ(exists.err, "Ne mogu pisati u Documents direktorij: Operation not permitted\n");
 }
 
 TEST_F(Cli, BatchAnalysesMatchSingleCalls) {

@@ -104,12 +104,35 @@ TEST(ChartDecoding, ReportsTheImageDecodersOwnText) {
     EXPECT_NE(image.message().find("CRC"), std::string::npos) << image.message();
 }
 
-TEST(ChartDecoding, RefusesDimensionsBeyondAnyChart) {
-    // Only the header is needed to learn the size; the decoder must stop there.
-    PngSpec spec{20000, 1, 0, 1, std::string(2500, '\0')};
-    const auto image = decode_chart(base64(encode_png(spec)));
-    ASSERT_FALSE(image.ok());
-    EXPECT_EQ(image.message(), "Invalid IHDR data (Image width exceeds user limit in IHDR)");
+// The page's canvas is 600 × 400; a side beyond 4096 pixels is refused from the header alone,
+// before a row is inflated, however small the file (a decompression bomb).
+TEST(ChartDecoding, RefusesChartsBeyondFourThousandNinetySixPixelsASide) {
+    struct Case {
+        std::uint32_t width;
+        std::uint32_t height;
+        const char* message;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {4096, 1, nullptr},
+        {1, 4096, nullptr},
+        {4097, 1, "Grafikon je prevelik: 4097 × 1 piksela (najviše 4096 × 4096)"},
+        {20000, 1, "Grafikon je prevelik: 20000 × 1 piksela (najviše 4096 × 4096)"},
+        {5000, 5000, "Grafikon je prevelik: 5000 × 5000 piksela (najviše 4096 × 4096)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::size_t row_bytes = (c.width + 7) / 8;  // 1-bit gray, all black
+        const std::string png = encode_png(PngSpec{c.width, c.height, 0, 1, std::string(row_bytes * c.height, '\0')});
+        EXPECT_LT(png.size(), 100000u);
+        const auto image = decode_chart(base64(png));
+        if (c.message == nullptr) {
+            ASSERT_TRUE(image.ok()) << image.message();
+            EXPECT_EQ(image->pixels.size(), std::size_t{c.width} * c.height * 3);
+            continue;
+        }
+        ASSERT_FALSE(image.ok());
+        EXPECT_EQ(image.message(), c.message);
+    }
 }
 
 }  // namespace

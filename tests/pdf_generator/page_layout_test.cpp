@@ -68,6 +68,7 @@ TEST(PageLayout, SectionsMoveWithTheOptionalResultLinesAndTheChartHeight) {
     struct Case {
         const char* lines;
         std::function<void(PdfData&)> set;
+        std::uint32_t chart_width;
         std::uint32_t chart_height;
         float chart_heading;
         std::vector<std::string> image_matrix;
@@ -80,28 +81,31 @@ TEST(PageLayout, SectionsMoveWithTheOptionalResultLinesAndTheChartHeight) {
     const auto slope = [](PdfData& d) { d.slope = 2.5; };
     const auto ci = [](PdfData& d) { d.lower_ci = 1; d.upper_ci = 3; };
     const Case cases[] = {
-        {"none, 7 groups", [](PdfData&) {}, 400, 560, {"300", "0", "0", "200", "50", "340"}, 310, 170, 150,
+        {"none, 7 groups", [](PdfData&) {}, 600, 400, 560, {"300", "0", "0", "200", "50", "340"}, 310, 170, 150,
          {135, 123, 111, 99, 87}},
-        {"LOEC only", loec, 400, 545, {"300", "0", "0", "200", "50", "325"}, 295, 155, 135, {120, 108, 96, 84}},
-        {"LOEC and slope", [&](PdfData& d) { loec(d); slope(d); }, 400, 515, {"300", "0", "0", "200", "50", "295"},
+        {"LOEC only", loec, 600, 400, 545, {"300", "0", "0", "200", "50", "325"}, 295, 155, 135, {120, 108, 96, 84}},
+        {"LOEC and slope", [&](PdfData& d) { loec(d); slope(d); }, 600, 400, 515, {"300", "0", "0", "200", "50", "295"},
          265, std::nullopt, std::nullopt, {}},
-        {"LOEC and CI", [&](PdfData& d) { loec(d); ci(d); }, 400, 525, {"300", "0", "0", "200", "50", "305"}, 275,
+        {"LOEC and CI", [&](PdfData& d) { loec(d); ci(d); }, 600, 400, 525, {"300", "0", "0", "200", "50", "305"}, 275,
          std::nullopt, std::nullopt, {}},
-        {"LOEC, slope, CI", [&](PdfData& d) { loec(d); slope(d); ci(d); }, 400, 495,
+        {"LOEC, slope, CI", [&](PdfData& d) { loec(d); slope(d); ci(d); }, 600, 400, 495,
          {"300", "0", "0", "200", "50", "275"}, 245, std::nullopt, std::nullopt, {}},
-        {"slope only", slope, 400, 530, {"300", "0", "0", "200", "50", "310"}, 280, std::nullopt, std::nullopt, {}},
-        {"only the lower CI", [](PdfData& d) { d.lower_ci = 1; }, 400, 560, {"300", "0", "0", "200", "50", "340"},
+        {"slope only", slope, 600, 400, 530, {"300", "0", "0", "200", "50", "310"}, 280, std::nullopt, std::nullopt, {}},
+        {"only the lower CI", [](PdfData& d) { d.lower_ci = 1; }, 600, 400, 560, {"300", "0", "0", "200", "50", "340"},
          310, 170, 150, {135, 123, 111, 99, 87}},
-        {"none, 401-pixel chart", [](PdfData&) {}, 401, 560, {"300", "0", "0", "200.5", "50", "339.5"}, 309.5f,
+        {"none, 401-pixel chart", [](PdfData&) {}, 600, 401, 560, {"300", "0", "0", "200.5", "50", "339.5"}, 309.5f,
          169.5f, 149.5f, {134.5f, 122.5f, 110.5f, 98.5f, 86.5f}},
-        {"none, tall chart", [](PdfData&) {}, 1200, 560, {"300", "0", "0", "600", "50", "-60"}, std::nullopt,
-         std::nullopt, std::nullopt, {}},
+        // Larger charts are scaled into the box of 495 × 300 points, keeping their proportions.
+        {"none, wide chart", [](PdfData&) {}, 1980, 400, 560, {"495", "0", "0", "100", "50", "440"}, 410, 270, 250,
+         {235, 223, 211, 199, 187, 175, 163}},
+        {"none, tall chart", [](PdfData&) {}, 600, 1200, 560, {"150", "0", "0", "300", "50", "240"}, 210, std::nullopt,
+         std::nullopt, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         PdfData d = bare_record(7);
         c.set(d);
-        const PageContent page = page_of(d, 600, c.chart_height);
+        const PageContent page = page_of(d, c.chart_width, c.chart_height);
         EXPECT_EQ(y_of(page, "GRAFIČKI PRIKAZ"), c.chart_heading);
         ASSERT_EQ(page.image_matrices.size(), 1u);
         EXPECT_EQ(page.image_matrices[0], c.image_matrix);

@@ -4,10 +4,16 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <memory>
 #include <regex>
+#include <set>
+#include <sstream>
 
+#include "../files/fault_injection.hpp"
 #include "test_support.hpp"
 #include "vexamor/bridge/dispatch.hpp"
+#include "vexamor/user_folders.hpp"
 
 namespace vexamor::pdf {
 namespace {
@@ -19,6 +25,7 @@ namespace fs = std::filesystem;
 class NoWindows : public bridge::AppHandle {
 public:
     Result<fs::path> configuration_folder() const override { return fail("no configuration folder in this test"); }
+    Result<fs::path> data_folder() const override { return files::user_data_folder(std::cerr); }
     void open_help_window(std::function<void(Result<void>)> done) override { done(fail("no windows")); }
 };
 
@@ -188,31 +195,39 @@ TEST_F(ReportCommand, AddedKeysOfTheWrongKindStopTheCall) {
 }
 
 // Each row prepares the home folder so that one step of the folder choice fails. Obstacles are
-// files or folders in the way, which refuse even a superuser.
+// files in the way and immutable folders, which refuse even a superuser.
 TEST_F(ReportCommand, FallsBackToLocalShareAndNamesTheFolderThatFailed) {
     struct Case {
         const char* situation;
         std::vector<std::string> files;    // regular files to create, relative to HOME
         std::vector<std::string> folders;  // folders to create, relative to HOME
+        std::vector<std::string> sealed;   // folders to create that refuse new files (immutable)
         const char* lands_in;              // nullptr: the call fails
         std::string message;
     };
     const std::string home_text = home.path().string();
     const Case cases[] = {
-        {"Documents is a file", {"Documents"}, {}, ".local/share/Vexamor", ""},
-        {"primary refuses the probe", {}, {"Documents/Vexamor/.test_write"}, ".local/share/Vexamor", ""},
-        {"secondary cannot be created", {"Documents", ".local"}, {}, nullptr,
+        {"Documents is a file", {"Documents"}, {}, {}, ".local/share/Vexamor", ""},
+        {"primary refuses new files", {}, {}, {"Documents/Vexamor"}, ".local/share/Vexamor", ""},
+        {"secondary cannot be created", {"Documents", ".local"}, {}, {}, nullptr,
          "Ne mogu kreirati ~/.local/share/Vexamor: Not a directory"},
-        {"secondary refuses the final probe", {"Documents"}, {".local/share/Vexamor/.test_write_final"}, nullptr,
-         "Direktorij " + home_text + "/.local/share/Vexamor nije writable: Is a directory"},
-        {"primary refuses the final probe", {}, {"Documents/Vexamor/.test_write_final"}, nullptr,
-         "Direktorij " + home_text + "/Documents/Vexamor nije writable: Is a directory"},
+        {"secondary refuses the final probe", {"Documents"}, {}, {".local/share/Vexamor"}, nullptr,
+         "Direktorij " + home_text + "/.local/share/Vexamor nije writable: Operation not permitted"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
         for (const auto& entry : fs::directory_iterator(home.path())) fs::remove_all(entry.path());
         for (const auto& f : c.folders) fs::create_directories(home.path() / f);
         for (const auto& f : c.files) std::ofstream(home.path() / f) << "x";
+        std::vector<std::unique_ptr<vexamor::testing::ImmutableFolder>> sealed;
+        for (const auto& f : c.sealed) {
+            fs::create_directories(home.path() / f);
+            sealed.push_back(std::make_unique<vexamor::testing::ImmutableFolder>(home.path() / f));
+        }
+        if (!sealed.empty() && !sealed.front()->applied()) {
+            std::cout << "skipped (chattr +i not available): " << c.situation << '\n';
+            continue;
+        }
         const auto answer = generate(report_arguments());
         if (c.lands_in == nullptr) {
             ASSERT_FALSE(answer.ok());
@@ -281,6 +296,67 @@ TEST_F(ReportCommand, WithoutHomeNothingIsCreated) {
     const auto answer = generate(report_arguments());
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.message(), "Ne mogu dobiti HOME direktorij");
+}
+
+// Links planted where the probes used to write point at the user's files: the probes make new
+// files of their own and never open, truncate or follow anything that is there.
+TEST_F(ReportCommand, ProbesNeverTouchALinkPlantedInTheFolder) {
+    const fs::path victim = home.path() / "thesis.txt";
+    std::ofstream(victim) << "precious thesis";
+    const fs::path folder = home.path() / "Documents" / "Vexamor";
+    fs::create_directories(folder);
+    for (const char* planted : {".test_write", ".test_write_final"}) fs::create_symlink(victim, folder / planted);
+
+    const auto answer = generate(report_arguments());
+    ASSERT_TRUE(answer.ok()) << answer.message();
+    EXPECT_EQ(fs::path(answer->get<std::string>()).parent_path(), folder);
+    EXPECT_EQ(read_file(victim), "precious thesis");
+    EXPECT_TRUE(fs::is_symlink(folder / ".test_write"));
+}
+
+TEST_F(ReportCommand, GroupsThatNoAnalysisAcceptsAreRefusedBeforeAnyFileIsWritten) {
+    struct Case {
+        Json totals;
+        Json dead;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Json::array({0, 20, 20, 20, 20}), Json::array({0, 4, 10, 16, 19}), "total_is_zero"},
+        {Json::array({20, 20, 20, 20, 20}), Json::array({21, 4, 10, 16, 19}), "dead_exceeds_total"},
+        {Json::array({20, 20, 20, 20}), Json::array({1, 4, 10, 16, 19}), "unequal_lengths"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Json arguments = report_arguments();
+        arguments["totalOrganisms"] = c.totals;
+        arguments["deadOrganisms"] = c.dead;
+        const auto answer = generate(arguments);
+        ASSERT_FALSE(answer.ok());
+        // The same words the analyses use for the same data.
+        Json data{{"concentrations", arguments["concentrations"]}, {"total_organisms", c.totals},
+                  {"dead_organisms", c.dead}};
+        NoWindows app;
+        const auto analysis = bridge::dispatch_now("calculate_lc50", Json{{"data", data}}.dump(), app);
+        ASSERT_FALSE(analysis.ok());
+        EXPECT_EQ(answer.message(), analysis.message());
+        EXPECT_TRUE(files_in(home.path()).empty());
+    }
+}
+
+TEST_F(ReportCommand, TwoReportsInOneBatchAreTwoFiles) {
+    const fs::path requests = home.path() / "requests.jsonl";
+    const std::string line = Json{{"command", "generate_pdf"}, {"args", report_arguments()}}.dump() + "\n";
+    std::ofstream(requests) << line << line << line;
+    // Standard output holds the answer lines only; the writer's console lines go to standard error.
+    const auto result = run("(HOME=" + shell_quote(home.path().string()) + " " + VEXAMOR_CLI + " batch < " +
+                            shell_quote(requests.string()) + " 2>/dev/null)");
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    std::set<std::string> answered;
+    std::istringstream lines(result.output);
+    for (std::string answer; std::getline(lines, answer);) answered.insert(Json::parse(answer).at("ok").get<std::string>());
+    EXPECT_EQ(answered.size(), 3u) << result.output;
+    for (const auto& path : answered) EXPECT_EQ(run("qpdf --check " + shell_quote(path)).exit_code, 0) << path;
+    EXPECT_EQ(files_in(home.path() / "Documents" / "Vexamor").size(), 3u);
 }
 
 TEST_F(ReportCommand, CommandLineCompanionAnswersThePath) {

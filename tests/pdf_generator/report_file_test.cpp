@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -71,9 +74,13 @@ TEST_F(ReportFile, IsAValidPdfWithObjectsOneToFifteenInTheirOrder) {
 
 TEST_F(ReportFile, CarriesTheFixedDictionariesAndTheFontFilesWhole) {
     ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
-    EXPECT_EQ(qpdf_object(pdf, 12),
-              "<< /BaseEncoding /WinAnsiEncoding /Differences [ 138 /Scaron 154 /scaron 198 /Cacute 200 /Ccaron 208 "
-              "/Dcroat 174 /Zcaron 230 /cacute 232 /ccaron 240 /dcroat 190 /zcaron ] /Type /Encoding >>\n");
+    // The Croatian letters first, in their fixed order; then the rest of Windows-1250.
+    EXPECT_EQ(qpdf_object(pdf, 12).rfind(
+                  "<< /BaseEncoding /WinAnsiEncoding /Differences [ 138 /Scaron 154 /scaron 198 /Cacute 200 /Ccaron 208 "
+                  "/Dcroat 174 /Zcaron 230 /cacute 232 /ccaron 240 /dcroat 190 /zcaron 140 /Sacute ",
+                  0),
+              0u)
+        << qpdf_object(pdf, 12);
     const std::string italic = qpdf_object(pdf, 14);
     EXPECT_NE(italic.find("/FontName /LiberationSans-Italic"), std::string::npos) << italic;
     EXPECT_NE(italic.find("/FontFile2 15 0 R"), std::string::npos) << italic;
@@ -106,6 +113,21 @@ TEST_F(ReportFile, ReadsBackWithItsCroatianLetters) {
           "LC50/EC50: 4.0000 mg/L | EC10: 1.3651 mg/L | EC90: 11.7209 mg/L", "Nagib: 2.8000 | R^2: 0.9700",
           "Generirano pomoću Vexamora - Vendrila-ORVAK"})
         EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+}
+
+// Every letter of Windows-1250 prints as itself and reads back as itself, and the file stays clean.
+TEST_F(ReportFile, ReadsBackWithEveryLetterOfTheCentralEuropeanCodePage) {
+    const std::string letters = "ŁłŚśŤťŹźŻżĄąŞşĽľŔŕĂăĹĺĘęĚěĎďŃńŇňŐőŘřŮůŰűŢţ ÁáÂâÄäÇçÉéËëÍíÎîÓóÔôÖöÚúÜüÝýß";
+    PdfData d = sample_record();
+    d.test_substance = letters;
+    d.organism = "Łódź – Příliš žluťoučký kůň";
+    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok());
+    const auto text = run("pdftotext -layout " + shell_quote(pdf.string()) + " -");
+    ASSERT_EQ(text.exit_code, 0) << text.output;
+    for (const std::string& expected : {"Tvar: " + letters, std::string("Organizam: Łódź – Příliš žluťoučký kůň")})
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+    const auto check = run("qpdf --check " + shell_quote(pdf.string()));
+    EXPECT_EQ(check.exit_code, 0) << check.output;
 }
 
 TEST_F(ReportFile, ChartPixelsAreStoredUncompressedWithAlphaDropped) {
@@ -143,16 +165,44 @@ TEST_F(ReportFile, FailuresNameTheReasonAndWriteNothing) {
     EXPECT_EQ(missing.message(), "No such file or directory");
 }
 
-TEST_F(ReportFile, SecondReportOfTheSameNameReplacesTheFirst) {
-    PdfData first = sample_record();
-    first.test_substance = "prvi";
-    ASSERT_TRUE(generate_pdf_report(std::move(first), pdf).ok());
-    PdfData second = sample_record();
-    second.test_substance = "drugi";
-    ASSERT_TRUE(generate_pdf_report(std::move(second), pdf).ok());
-    const auto text = run("pdftotext " + shell_quote(pdf.string()) + " -").output;
-    EXPECT_NE(text.find("Tvar: drugi"), std::string::npos);
-    EXPECT_EQ(files_in(folder.path()).size(), 1u);
+// Two reports within the same second: the second gets its own name, the first stays as it was.
+TEST_F(ReportFile, ReportOfATakenNameGetsASuffixAndNeverReplacesTheFirst) {
+    std::vector<std::string> written;
+    for (const char* substance : {"prvi", "drugi", "treci"}) {
+        PdfData d = sample_record();
+        d.test_substance = substance;
+        const auto path = generate_pdf_report(std::move(d), pdf);
+        ASSERT_TRUE(path.ok()) << path.message();
+        written.push_back(path->filename().string());
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"LC50_Report_20250131_142305.pdf", "LC50_Report_20250131_142305_2.pdf",
+                                                 "LC50_Report_20250131_142305_3.pdf"}));
+    EXPECT_EQ(files_in(folder.path()), written);
+    EXPECT_NE(run("pdftotext " + shell_quote(pdf.string()) + " -").output.find("Tvar: prvi"), std::string::npos);
+    EXPECT_NE(run("pdftotext " + shell_quote((folder.path() / written[1]).string()) + " -").output.find("Tvar: drugi"),
+              std::string::npos);
+}
+
+// A report killed while it is written leaves nothing: not the report, not a hidden temporary.
+// The stand-ins a writer without unnamed files leaves are removed by the next report.
+TEST_F(ReportFile, KilledWriterLeavesNothingAndStaleTemporariesAreRemoved) {
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);  // the writer's console lines
+            for (;;) (void)generate_pdf_report(sample_record(), pdf);
+        }
+        ::usleep(static_cast<useconds_t>(1000 + round * 2500));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (const auto& name : files_in(folder.path()))
+            EXPECT_NE(name[0], '.') << "round " << round << " left " << name;
+        for (const auto& name : files_in(folder.path())) std::filesystem::remove(folder.path() / name);
+    }
+    write_file(folder.path() / ".LC50_Report_20250131_142300.pdf.999999999.3.tmp", std::string(100000, 'x'));
+    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
+    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{pdf.filename().string()});
 }
 
 // A write that fails half-way (here: the file size limit) must not leave a truncated report that

@@ -240,6 +240,10 @@ std::string read_file(const std::filesystem::path& path) {
     return s.str();
 }
 
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 std::vector<std::string> files_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code ignored;

@@ -75,6 +75,8 @@ struct CommandOutput {
 CommandOutput run(const std::string& command_line);
 std::string shell_quote(const std::string& text);
 std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+// Every name in the folder, hidden ones included, sorted.
 std::vector<std::string> files_in(const std::filesystem::path& folder);
 
 }  // namespace vexamor::pdf::testing

@@ -24,7 +24,11 @@ TEST(Encoder, MapsEveryCharacterTheEncodingShowsAndTheRestToQuestionMark) {
         {"R² • ⚠ ✓", "R2 - ! +"},
         {"é ß µg/L 20 °C ±", "\xE9 \xDF \xB5" "g/L 20 \xB0" "C \xB1"},
         // Codes the Croatian letters took, and signs whose fixed width is not their own.
-        {"® ¾ Æ È Ð æ è ð — € … 😀", "? ? ? ? ? ? ? ? ? ? ? ?"},
+        // The rest of Windows-1250: Polish, Czech, Slovak, Hungarian, Romanian, Slovenian letters.
+        {"Łódź Příliš ťuk Ő ő Ş ţ ľ Ă", "\xA3\xF3" "d\x9F P\xF8\xEDli\x9A \x9Duk \xD5 \xF5 \xAA \xFE \x9E \xC3"},
+        {"— € … „“ ‰ ™ ®", "\x97 \x80 \x85 \x84\x93 \x89 \x99 \x8E"},
+        // Not in the code page: Latin-1 letters whose codes Windows-1250 gives to others, emoji.
+        {"¾ Æ È Ð æ è ð à ñ 😀", "? ? ? ? ? ? ? ? ? ?"},
         {"tab\tand (parens) \\", "tab\tand (parens) \\"},
         {"bad \xC3 byte", "bad ? byte"},  // a broken sequence is one unknown character per byte
     };

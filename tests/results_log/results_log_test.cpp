@@ -4,15 +4,22 @@
 
 #include <sys/stat.h>
 
+#include <iostream>
 #include <sstream>
 
+#include "../files/fault_injection.hpp"
 #include "../settings/temporary_home.hpp"
 #include "vexamor/results_log/results_log.hpp"
+#include "vexamor/user_folders.hpp"
 
 namespace vexamor::results_log {
 namespace {
 
+using vexamor::testing::cannot_mount_status;
 using vexamor::testing::file_bytes;
+using vexamor::testing::FileSizeLimit;
+using vexamor::testing::fill_up;
+using vexamor::testing::run_on_small_tmpfs;
 using vexamor::testing::permission_bits;
 using vexamor::testing::TemporaryHome;
 using vexamor::testing::write_bytes;
@@ -27,39 +34,48 @@ protected:
         return home.path() / ".local/share/Vexamor/log.csv";
     }
 
+    // The data folder comes from the one user-folder rule, as the application handles answer it.
+    Result<bool> check() { return check_log_exists(files::user_data_folder(diagnostics)); }
+    Result<std::optional<std::string>> header_line() {
+        return read_log_header(files::user_data_folder(diagnostics));
+    }
+    Result<std::string> save(std::string_view content, bool needs_header) {
+        return save_log_csv(files::user_data_folder(diagnostics), content, needs_header);
+    }
+
     TemporaryHome home;
     std::ostringstream diagnostics;
 };
 
 TEST_F(ResultsLog, FirstSaveCreatesTheFolderAndTheLogHoldsExactlyThePagesText) {
-    auto exists = check_log_exists(diagnostics);
+    auto exists = check();
     ASSERT_TRUE(exists) << exists.message();
     EXPECT_FALSE(*exists);
     EXPECT_TRUE(std::filesystem::is_directory(primary_log().parent_path()));
     EXPECT_FALSE(std::filesystem::exists(primary_log()));
 
-    auto saved = save_log_csv(block, true, diagnostics);
+    auto saved = save(block, true);
     ASSERT_TRUE(saved) << saved.message();
     EXPECT_EQ(*saved, primary_log().string());
     EXPECT_EQ(file_bytes(primary_log()), block);
     EXPECT_EQ(permission_bits(primary_log()), 0644u);  // 0666 less the test's umask 022
-    EXPECT_TRUE(*check_log_exists(diagnostics));
+    EXPECT_TRUE(*check());
     EXPECT_EQ(diagnostics.str(), "");
 }
 
 TEST_F(ResultsLog, AppendsByteForByteWhateverTheHeaderFlagSays) {
     write_bytes(primary_log(), "last line without end");
-    ASSERT_TRUE(save_log_csv("A\n", true, diagnostics));
-    ASSERT_TRUE(save_log_csv("A\n", false, diagnostics));
-    ASSERT_TRUE(save_log_csv("", false, diagnostics));
+    ASSERT_TRUE(save("A\n", true));
+    ASSERT_TRUE(save("A\n", false));
+    ASSERT_TRUE(save("", false));
     EXPECT_EQ(file_bytes(primary_log()), "last line without endA\nA\n");
 }
 
 TEST_F(ResultsLog, EmptyContentCreatesAnEmptyLogWhichCountsAsNoLog) {
-    ASSERT_TRUE(save_log_csv("", true, diagnostics));
+    ASSERT_TRUE(save("", true));
     EXPECT_TRUE(std::filesystem::exists(primary_log()));
     EXPECT_EQ(std::filesystem::file_size(primary_log()), 0u);
-    auto exists = check_log_exists(diagnostics);
+    auto exists = check();
     ASSERT_TRUE(exists);
     EXPECT_FALSE(*exists);
 }
@@ -67,7 +83,7 @@ TEST_F(ResultsLog, EmptyContentCreatesAnEmptyLogWhichCountsAsNoLog) {
 TEST_F(ResultsLog, DocumentsBeingAFileFallsBackOnEveryCallWithADiagnosticLine) {
     write_bytes(home.path() / "Documents", "not a folder");
     for (int call = 0; call < 2; ++call) {
-        auto saved = save_log_csv(block, false, diagnostics);
+        auto saved = save(block, false);
         ASSERT_TRUE(saved) << saved.message();
         EXPECT_EQ(*saved, fallback_log().string());
     }
@@ -79,11 +95,11 @@ TEST_F(ResultsLog, DocumentsBeingAFileFallsBackOnEveryCallWithADiagnosticLine) {
 TEST_F(ResultsLog, NoUsableFolderFailsBothCommands) {
     write_bytes(home.path() / "Documents", "");
     write_bytes(home.path() / ".local", "");
-    const std::string expected = "Ne mogu kreirati ~/.local/share direktorij: Not a directory";
-    auto exists = check_log_exists(diagnostics);
+    const std::string expected = "Ne mogu kreirati ~/.local/share/Vexamor: Not a directory";
+    auto exists = check();
     ASSERT_FALSE(exists);
     EXPECT_EQ(exists.message(), expected);
-    auto saved = save_log_csv(block, true, diagnostics);
+    auto saved = save(block, true);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.message(), expected);
 }
@@ -92,10 +108,10 @@ TEST_F(ResultsLog, HomeUnsetOrNotUtf8IsRefusedAndNothingIsCreated) {
     for (const char* value : {static_cast<const char*>(nullptr), "/tmp/bad-\xff-home"}) {
         if (value) ::setenv("HOME", value, 1);
         else ::unsetenv("HOME");
-        auto exists = check_log_exists(diagnostics);
+        auto exists = check();
         ASSERT_FALSE(exists);
         EXPECT_EQ(exists.message(), "Ne mogu dobiti HOME direktorij");
-        auto saved = save_log_csv(block, true, diagnostics);
+        auto saved = save(block, true);
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.message(), "Ne mogu dobiti HOME direktorij");
     }
@@ -104,14 +120,14 @@ TEST_F(ResultsLog, HomeUnsetOrNotUtf8IsRefusedAndNothingIsCreated) {
 
 TEST_F(ResultsLog, TrailingSlashInHomeDoesNotDoubleTheSeparator) {
     ::setenv("HOME", (home.path().string() + "/").c_str(), 1);
-    auto saved = save_log_csv("x\n", true, diagnostics);
+    auto saved = save("x\n", true);
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, primary_log().string());
 }
 
 TEST_F(ResultsLog, FolderInTheLogsPlaceCannotBeOpened) {
     std::filesystem::create_directories(primary_log());
-    auto saved = save_log_csv(block, true, diagnostics);
+    auto saved = save(block, true);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.message(), "Failed to open file: Is a directory");
 }
@@ -136,25 +152,25 @@ TEST_F(ResultsLog, HeaderIsTheFirstLineWithoutItsLineEnd) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(home.path() / "Documents");
         if (!c.bytes.empty()) {
-            ASSERT_TRUE(save_log_csv(c.bytes, true, diagnostics));
+            ASSERT_TRUE(save(c.bytes, true));
         }
-        auto header = read_log_header(diagnostics);
+        auto header = header_line();
         ASSERT_TRUE(header) << header.message();
         EXPECT_EQ(*header, c.header);
     }
 }
 
 TEST_F(ResultsLog, EmptyLogHasNoHeader) {
-    ASSERT_TRUE(save_log_csv("", true, diagnostics));
-    auto header = read_log_header(diagnostics);
+    ASSERT_TRUE(save("", true));
+    auto header = header_line();
     ASSERT_TRUE(header);
     EXPECT_EQ(*header, std::nullopt);
 }
 
 TEST_F(ResultsLog, HeaderReadingStopsAtItsLimit) {
     const std::string endless(log_header_read_limit + 1000, 'a');
-    ASSERT_TRUE(save_log_csv(endless + "\nrest\n", true, diagnostics));
-    auto header = read_log_header(diagnostics);
+    ASSERT_TRUE(save(endless + "\nrest\n", true));
+    auto header = header_line();
     ASSERT_TRUE(header);
     ASSERT_TRUE(header->has_value());
     EXPECT_EQ((*header)->size(), log_header_read_limit);
@@ -164,19 +180,66 @@ TEST_F(ResultsLog, HeaderReadingStopsAtItsLimit) {
 TEST_F(ResultsLog, FifoInTheLogsPlaceIsRefusedWithoutBlocking) {
     std::filesystem::create_directories(primary_log().parent_path());
     ASSERT_EQ(::mkfifo(primary_log().c_str(), 0600), 0);
-    auto header = read_log_header(diagnostics);
+    auto header = header_line();
     ASSERT_FALSE(header);
     EXPECT_EQ(header.message(), "Ne mogu pročitati \"" + primary_log().string() + "\": nije obična datoteka");
-    auto saved = save_log_csv(block, true, diagnostics);
+    auto saved = save(block, true);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.message().rfind("Failed to open file: ", 0), 0u) << saved.message();
 }
 
 TEST_F(ResultsLog, FolderInTheLogsPlaceHasNoHeaderToRead) {
     std::filesystem::create_directories(primary_log());
-    auto header = read_log_header(diagnostics);
+    auto header = header_line();
     ASSERT_FALSE(header);
     EXPECT_EQ(header.message(), "Ne mogu pročitati \"" + primary_log().string() + "\": nije obična datoteka");
+}
+
+TEST_F(ResultsLog, FolderInTheLogsPlaceIsNoLog) {
+    std::filesystem::create_directories(primary_log());
+    auto exists = check();
+    ASSERT_TRUE(exists) << exists.message();
+    EXPECT_FALSE(*exists);
+}
+
+// The file-size limit stops the append part-way: the log must be byte-identical to before, and
+// the next entry must start on a line of its own once the limit is lifted.
+TEST_F(ResultsLog, AppendOverTheFileSizeLimitLeavesTheLogAsItWas) {
+    ASSERT_TRUE(save(block, true));
+    const std::string before = file_bytes(primary_log());
+    const std::string big_entry = std::string(20000, 'x') + "\n";
+    {
+        FileSizeLimit limit(8192);
+        auto saved = save(big_entry, false);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.message(), "Failed to write file: File too large; the file is unchanged");
+    }
+    EXPECT_EQ(file_bytes(primary_log()), before);
+    ASSERT_TRUE(save(block, false));
+    EXPECT_EQ(file_bytes(primary_log()), before + block);
+}
+
+// A full disk: a small tmpfs of the test's own holds HOME.
+TEST_F(ResultsLog, AppendOnAFullDiskLeavesTheLogAsItWas) {
+    const std::filesystem::path disk = home.path() / "disk";
+    const int status = run_on_small_tmpfs(disk, "64k", [&] {
+        ::setenv("HOME", disk.c_str(), 1);
+        std::ostringstream quiet;
+        const auto folder = files::user_data_folder(quiet);
+        if (!folder || !save_log_csv(folder, block, true)) return false;
+        const std::string before = file_bytes(*folder / "log.csv");
+        fill_up(disk);
+        const auto saved = save_log_csv(folder, std::string(20000, 'y'), false);
+        if (saved || saved.message() != "Failed to write file: No space left on device; the file is unchanged") {
+            std::cerr << (saved ? std::string("append succeeded") : saved.message()) << '\n';
+            return false;
+        }
+        if (file_bytes(*folder / "log.csv") != before) return false;
+        std::filesystem::remove(disk / "filler");
+        return save_log_csv(folder, block, false) && file_bytes(*folder / "log.csv") == before + block;
+    });
+    if (status == cannot_mount_status) GTEST_SKIP() << "no tmpfs can be mounted here (no mount namespace)";
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

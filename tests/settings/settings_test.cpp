@@ -4,6 +4,18 @@
 
 #include <sstream>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "../files/fault_injection.hpp"
 #include "temporary_home.hpp"
 #include "vexamor/settings/settings.hpp"
 
@@ -15,6 +27,16 @@ using vexamor::testing::file_bytes;
 using vexamor::testing::permission_bits;
 using vexamor::testing::TemporaryHome;
 using vexamor::testing::write_bytes;
+using vexamor::testing::FileSizeLimit;
+using vexamor::testing::ImmutableFolder;
+
+// The names in a folder, sorted.
+std::vector<std::string> entries_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class SettingsStore : public ::testing::Test {
 protected:
@@ -149,28 +171,28 @@ TEST_F(SettingsStore, FolderInTheFilesPlaceFailsToReadAndToWrite) {
     EXPECT_TRUE(std::filesystem::is_directory(file()));
 }
 
-TEST_F(SettingsStore, FailedSaveLeavesThePreviousFileWhole) {
+TEST_F(SettingsStore, SaveThatRunsOutOfSpaceLeavesThePreviousFileWholeAndNothingBeside) {
     ASSERT_TRUE(save(Json{{"test-substance", "staro"}}));
     const std::string before = file_bytes(file());
-    // Something that is not a file squats on the temporary name: the new content cannot be
-    // written, and the remembered form must survive.
-    std::filesystem::create_directories(folder() / "settings.json.tmp" / "inside");
     console.str("");
-
-    auto saved = save(page_state());
-    ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.message().rfind("Ne mogu zapisati postavke: ", 0), 0u) << saved.message();
+    {
+        FileSizeLimit limit(64);  // the page state is about 450 bytes
+        auto saved = save(page_state());
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.message(), "Ne mogu zapisati postavke: File too large");
+    }
     EXPECT_EQ(file_bytes(file()), before);
+    EXPECT_EQ(entries_in(folder()), std::vector<std::string>{"settings.json"});
     EXPECT_EQ(console.str(), "");
 }
 
-TEST_F(SettingsStore, StaleTemporaryFileIsReplacedAndNothingIsLeftBeside) {
-    write_bytes(folder() / "settings.json.tmp", "half-written garbage");
+TEST_F(SettingsStore, TemporaryOfAWriterThatIsGoneIsRemovedAndNothingIsLeftBeside) {
+    // The form a killed writer leaves: "." + name + "." + pid + "." + counter + ".tmp".
+    write_bytes(folder() / ".settings.json.999999999.0.tmp", "half-written garbage");
+    write_bytes(folder() / ".settings.json.notes", "not ours");
     ASSERT_TRUE(save(Json{{"a", "b"}}));
     EXPECT_EQ(file_bytes(file()), "{\n  \"a\": \"b\"\n}");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(entries_in(folder()), (std::vector<std::string>{".settings.json.notes", "settings.json"}));
 }
 
 TEST_F(SettingsStore, NewFileGetsMode0666LessTheUmask) {
@@ -180,48 +202,124 @@ TEST_F(SettingsStore, NewFileGetsMode0666LessTheUmask) {
     EXPECT_EQ(permission_bits(folder()), 0750u);
 }
 
-TEST_F(SettingsStore, FolderProblemsAreReportedBeforeAnythingIsWritten) {
+TEST_F(SettingsStore, FolderProblemsFailTheSaveButALoadFindsNothingStored) {
     auto no_folder = save_settings(fail("no config"), Json::object(), console);
     ASSERT_FALSE(no_folder);
     EXPECT_EQ(no_folder.message(), "Ne mogu dobiti app_config_dir putanju.");
 
     write_bytes(config(), "a file where the configuration folder should be");
-    auto blocked = load();
+    auto blocked = save(page_state());
     ASSERT_FALSE(blocked);
-    EXPECT_EQ(blocked.message().rfind("Ne mogu kreirati mapu za postavke: ", 0), 0u)
-        << blocked.message();
+    EXPECT_EQ(blocked.message().rfind("Ne mogu kreirati mapu za postavke: ", 0), 0u) << blocked.message();
     EXPECT_EQ(console.str(), "");
+    auto loaded = load();
+    ASSERT_TRUE(loaded) << loaded.message();
+    EXPECT_FALSE(loaded->has_value());
+    EXPECT_EQ(console.str(), "Nema spremljenih postavki na: " + quoted_file() + "\n");
 }
 
-TEST(ConfigurationFolder, FollowsTheXdgRule) {
-    TemporaryHome home;
+TEST_F(SettingsStore, ReadOnlyConfigurationFolderMeansNothingStored) {
+    std::filesystem::create_directories(config());
+    ImmutableFolder read_only(config());
+    if (!read_only.applied()) GTEST_SKIP() << "chattr +i is not available on this file system";
+    auto loaded = load();
+    ASSERT_TRUE(loaded) << loaded.message();
+    EXPECT_FALSE(loaded->has_value());
+}
+
+// Whatever sits in the file's place, loading answers at once, reads at most a little and fails
+// like a corrupt file; the next save replaces the odd entry with a real file.
+TEST_F(SettingsStore, FifoDeviceOrHugeFileInTheFilesPlaceIsRefusedAtOnce) {
     struct Case {
-        const char* xdg;  // nullptr: unset
-        const char* home;
-        std::string expected;
+        const char* what;
+        std::function<void()> plant;
+        std::string message;
     };
     const Case cases[] = {
-        {"/srv/conf", "/home/ana", "/srv/conf"},
-        {"relative/conf", "/home/ana", "/home/ana/.config"},
-        {"", "/home/ana", "/home/ana/.config"},
-        {nullptr, "/home/ana/", "/home/ana/.config"},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0644), 0); },
+         "Ne mogu pročitati postavke: settings.json nije obična datoteka"},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file()); },
+         "Ne mogu pročitati postavke: settings.json nije obična datoteka"},
+        {"2 MiB file", [&] { write_bytes(file(), "\"" + std::string(2 << 20, 'x') + "\""); },
+         "Ne mogu parsirati postavke: datoteka je veća od 1 MiB i nije spremljeni obrazac"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.expected);
-        if (c.xdg) ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
-        ::setenv("HOME", c.home, 1);
-        auto folder = user_configuration_folder();
-        ASSERT_TRUE(folder);
-        EXPECT_EQ(folder->lexically_normal(), std::filesystem::path(c.expected));
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(folder());
+        std::filesystem::remove(file());
+        c.plant();
+        // A reader that blocks is stopped by the alarm and fails this test instead of hanging it.
+        ::signal(SIGALRM, [](int) { std::_Exit(3); });
+        ::alarm(10);
+        auto loaded = load();
+        ::alarm(0);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.message(), c.message);
+        ASSERT_TRUE(save(Json{{"a", "b"}}));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file())));
     }
-    // Without HOME the user database supplies the home folder.
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::setenv("HOME", "", 1);
-    auto from_database = user_configuration_folder();
-    ASSERT_TRUE(from_database);
-    EXPECT_TRUE(from_database->is_absolute());
-    EXPECT_EQ(from_database->filename(), ".config");
+}
+
+// Two applications (or the application and a script) saving at once: every save succeeds, the
+// file always holds one complete form, and no temporary file is left over.
+TEST_F(SettingsStore, TwoProcessesSavingAtOnceNeverFailAndLeaveOneWholeForm) {
+    ASSERT_TRUE(load());  // creates the folder
+    constexpr int saves_each = 300;
+    auto saver = [&](const char* who) {
+        std::ostringstream quiet;
+        int failures = 0;
+        for (int i = 0; i < saves_each; ++i) {
+            Json state = page_state();
+            state["test-substance"] = std::string(who) + std::to_string(i);
+            if (!save_settings(config(), state, quiet)) ++failures;
+        }
+        ::_exit(failures > 255 ? 255 : failures);
+    };
+    std::vector<pid_t> children;
+    for (const char* who : {"A", "B"}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) saver(who);
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves in one process";
+    }
+    auto loaded = load();
+    ASSERT_TRUE(loaded) << loaded.message();
+    ASSERT_TRUE(loaded->has_value());
+    const std::string last = (**loaded)["test-substance"].get<std::string>();
+    EXPECT_TRUE(last == "A299" || last == "B299") << last;
+    EXPECT_EQ(entries_in(folder()), std::vector<std::string>{"settings.json"});
+}
+
+// A save killed at any moment leaves the previous form or the new one, never an empty or partial
+// file; what it leaves beside the file is gone after the next save.
+TEST_F(SettingsStore, SaveKilledMidWriteLeavesAWholeForm) {
+    ASSERT_TRUE(save(page_state()));
+    std::mt19937 random(12345);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ostringstream quiet;
+            Json big = page_state();
+            big["concentrations"] = std::string(200000, '1');
+            for (;;) (void)save_settings(config(), big, quiet);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 20000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        auto loaded = load();
+        ASSERT_TRUE(loaded) << "round " << round << ": " << loaded.message();
+        ASSERT_TRUE(loaded->has_value());
+        EXPECT_EQ((**loaded)["test-substance"], page_state()["test-substance"]);
+    }
+    ASSERT_TRUE(save(page_state()));
+    EXPECT_EQ(entries_in(folder()), std::vector<std::string>{"settings.json"});
 }
 
 }  // namespace

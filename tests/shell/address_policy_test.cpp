@@ -53,12 +53,6 @@ TEST(DesktopLink, WebMailAndTelephoneLinksLeaveTheApplication) {
     }
 }
 
-TEST(DataFolder, IsHomeDocumentsVexamorByPlainConcatenation) {
-    EXPECT_EQ(data_folder_for_home("/home/ana"), "/home/ana/Documents/Vexamor");
-    EXPECT_EQ(data_folder_for_home("/home/ana/"), "/home/ana//Documents/Vexamor");
-    EXPECT_EQ(data_folder_for_home(nullptr), ".");
-}
-
 TEST(MimeTypes, ServedFilesGetTheirTypes) {
     EXPECT_EQ(mime_type_for_path("/index.html"), "text/html");
     EXPECT_EQ(mime_type_for_path("/katex/katex.min.js"), "text/javascript");

@@ -1,4 +1,5 @@
 // Windows, lifecycle, menu actions and desktop hand-offs of the shell, in real GTK under Xvfb.
+#include "../files/fault_injection.hpp"
 #include "shell_test_support.hpp"
 
 namespace vexamor::shell::shell_tests {
@@ -125,6 +126,21 @@ TEST_F(ShellTest, OpenDataFolderCreatesTheFolderWithItsParentsAndStartsXdgOpen) 
     EXPECT_TRUE(spin_until([&] { return read_text(opened_record()) == expected; }))
         << read_text(opened_record());
     EXPECT_TRUE(fs::is_directory(home / "Documents" / "Vexamor"));
+}
+
+// The menu opens the folder where the log and the reports actually go: with Documents/Vexamor
+// refusing new files, that is ~/.local/share/Vexamor for all three.
+TEST_F(ShellTest, OpenDataFolderOpensTheFallbackFolderWhenDocumentsRefusesNewFiles) {
+    fs::path home = sandbox / "home-sealed";
+    fs::remove_all(home);
+    fs::create_directories(home / "Documents" / "Vexamor");
+    vexamor::testing::ImmutableFolder sealed(home / "Documents" / "Vexamor");
+    if (!sealed.applied()) GTEST_SKIP() << "chattr +i is not available on this file system";
+    setenv("HOME", home.c_str(), 1);
+    shell.activate_menu("open_data");
+    std::string expected = "xdg-open " + (home / ".local/share/Vexamor").string() + "\n";
+    EXPECT_TRUE(spin_until([&] { return read_text(opened_record()) == expected; }))
+        << read_text(opened_record());
 }
 
 TEST_F(ShellTest, OpenDataFolderWithoutHomeOpensTheWorkingDirectoryAndCreatesNothing) {

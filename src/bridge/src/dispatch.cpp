@@ -92,28 +92,28 @@ Answer load_settings(ArgumentReader&, AppHandle& app) {
     return loaded->has_value() ? std::move(**loaded) : Json(nullptr);
 }
 
-Answer check_log_exists(ArgumentReader&, AppHandle&) {
-    auto exists = results_log::check_log_exists();
+Answer check_log_exists(ArgumentReader&, AppHandle& app) {
+    auto exists = results_log::check_log_exists(app.data_folder());
     if (!exists) return exists.failure();
     return Json(*exists);
 }
 
-Answer read_log_header(ArgumentReader&, AppHandle&) {
-    auto header = results_log::read_log_header();
+Answer read_log_header(ArgumentReader&, AppHandle& app) {
+    auto header = results_log::read_log_header(app.data_folder());
     if (!header) return header.failure();
     return header->has_value() ? Json(std::move(**header)) : Json(nullptr);
 }
 
-Answer save_log_csv(ArgumentReader& read, AppHandle&) {
+Answer save_log_csv(ArgumentReader& read, AppHandle& app) {
     const std::string content = read.text("csvContent");
     const bool needs_header = read.yes_no("needsHeader");
     if (!read.ok()) return read.failure();
-    auto path = results_log::save_log_csv(content, needs_header);
+    auto path = results_log::save_log_csv(app.data_folder(), content, needs_header);
     if (!path) return path.failure();
     return Json(std::move(*path));
 }
 
-Answer generate_pdf(ArgumentReader& read, AppHandle&) { return run_generate_pdf(read); }
+Answer generate_pdf(ArgumentReader& read, AppHandle& app) { return run_generate_pdf(read, app); }
 
 void open_help_window(AppHandle& app, Reply reply) {
     // `done` must answer exactly once even if the shell both calls it and then throws.

@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "vexamor/engine/records.hpp"
+#include "vexamor/engine/validation.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::engine {
-
-// Equal lengths, at least one group, then per group in input order: concentration positive,
-// dead not above total, total not zero. The first failing check decides the message.
-Result<void> validate_groups(const ExperimentData& data);
 
 // How a method expresses the corrected mortality before turning it back into a proportion.
 enum class MortalityScale { percent, proportion };

@@ -18,6 +18,9 @@ constexpr float left_margin = 50;
 // and table rows only down to the row floor; the footer sits beneath both.
 constexpr float section_floor = 150;
 constexpr float row_floor = 80;
+// The chart never leaves the page: margin to margin across, and room below for the sections.
+constexpr float chart_box_width = 495;
+constexpr float chart_box_height = 300;
 
 const FontSelection title_font{"F2", 20};
 const FontSelection heading_font{"F2", 14};
@@ -33,9 +36,9 @@ const FontSelection table_font{"F1", 8};
 // with the data table beside it, then the interpretation. Everything stays above the footer.
 constexpr float right_edge = 545;
 constexpr float line_step = 15;
-constexpr float chart_box_width = 255;
-constexpr float chart_box_height = 170;
-constexpr float table_x = left_margin + chart_box_width + 15;
+constexpr float side_chart_box_width = 255;
+constexpr float side_chart_box_height = 170;
+constexpr float table_x = left_margin + side_chart_box_width + 15;
 constexpr float table_row_step = 11;
 // The lowest table row that still leaves room for the interpretation box above the footer.
 constexpr float table_row_floor = 200;
@@ -186,7 +189,7 @@ private:
         line(&heading_font, heading_y, "GRAFIČKI PRIKAZ");
         const float top = heading_y - 15;
         // Sizes from products before quotients, so the page's 600 × 400 chart lands on whole points.
-        const float drawn_width = std::min(chart_box_width, chart_box_height * width / height);
+        const float drawn_width = std::min(side_chart_box_width, side_chart_box_height * width / height);
         const float drawn_height = drawn_width * height / width;
         const float chart_bottom = top - drawn_height;
         out_.draw_image("Im1", drawn_width, drawn_height, left_margin, chart_bottom);
@@ -232,12 +235,16 @@ private:
                to_decimals(mortality, 1) + "%";
     }
 
-    // Half a point per pixel, left edge at the margin, top edge 20 points under the heading.
+    // Half a point per pixel, left edge at the margin, top edge 20 points under the heading; a
+    // larger chart (a high-DPI export) is scaled down to fit its box, keeping its proportions.
     void chart(float width, float height) {
         line(&heading_font, y_, "GRAFIČKI PRIKAZ");
         const float top = y_ - 20;
-        out_.draw_image("Im1", width / 2, height / 2, left_margin, top - height / 2);
-        y_ = top - (height / 2 + 30);
+        const float scale = std::min({0.5f, chart_box_width / width, chart_box_height / height});
+        const float drawn_width = width * scale;
+        const float drawn_height = height * scale;
+        out_.draw_image("Im1", drawn_width, drawn_height, left_margin, top - drawn_height);
+        y_ = top - (drawn_height + 30);
     }
 
     void interpretation() {

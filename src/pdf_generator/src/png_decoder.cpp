@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "vexamor/pdf_generator/chart_image.hpp"
@@ -11,9 +12,6 @@ namespace vexamor::pdf {
 
 namespace {
 
-// Far beyond any chart the page draws, and small enough that a hostile header cannot ask for
-// gigabytes of pixels.
-constexpr png_uint_32 max_side_pixels = 10000;
 
 // Everything libpng's callbacks and the error path touch lives here, outside the frame that
 // calls setjmp, so a longjmp leaves it in a defined state.
@@ -24,6 +22,7 @@ struct DecodeJob {
     std::string last_warning;
     RgbImage image;
     std::vector<png_bytep> rows;
+    bool oversized = false;  // the header asks for more than max_chart_side_pixels a side
 };
 
 // libpng explains some failures in a warning just before the error ("Image width exceeds user
@@ -49,8 +48,16 @@ void read_from_memory(png_structp png, png_bytep out, std::size_t count) {
 // Sets up the conversion to 8-bit RGB and reads every row into job.image.
 void read_rgb(png_structp png, png_infop info, DecodeJob& job) {
     png_set_read_fn(png, &job, read_from_memory);
-    png_set_user_limits(png, max_side_pixels, max_side_pixels);
     png_read_info(png, info);
+    // Checked before a single row is inflated: a small file may claim gigabytes of pixels.
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    job.image.width = width;
+    job.image.height = height;
+    if (width > max_chart_side_pixels || height > max_chart_side_pixels) {
+        job.oversized = true;
+        png_error(png, "image too large");
+    }
 
     const png_byte colour_type = png_get_color_type(png, info);
     png_set_expand(png);        // palette to RGB, low-bit gray to 8 bits, tRNS to alpha
@@ -79,6 +86,12 @@ void read_rgb(png_structp png, png_infop info, DecodeJob& job) {
     png_read_end(png, nullptr);
 }
 
+std::string oversized_message(std::uint32_t width, std::uint32_t height) {
+    const std::string limit = std::to_string(max_chart_side_pixels);
+    return "Grafikon je prevelik: " + std::to_string(width) + " × " + std::to_string(height) + " piksela (najviše " +
+           limit + " × " + limit + ")";
+}
+
 bool run_decoder(DecodeJob& job) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, on_error, on_warning);
     if (png == nullptr) {
@@ -105,7 +118,10 @@ bool run_decoder(DecodeJob& job) {
 Result<RgbImage> decode_png_rgb(std::span<const std::uint8_t> file) {
     DecodeJob job;
     job.file = file;
-    if (!run_decoder(job)) return fail(job.error);
+    if (!run_decoder(job)) {
+        if (job.oversized) return fail(oversized_message(job.image.width, job.image.height));
+        return fail(job.error);
+    }
     return std::move(job.image);
 }
 

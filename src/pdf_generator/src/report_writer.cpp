@@ -7,6 +7,7 @@
 #include "vexamor/pdf_generator/chart_image.hpp"
 #include "vexamor/pdf_generator/document.hpp"
 #include "vexamor/pdf_generator/page_layout.hpp"
+#include "vexamor/file_writing.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::pdf {
@@ -20,7 +21,7 @@ std::tm local_now() {
     return local;
 }
 
-Result<void> write_report(const PdfData& record, const std::filesystem::path& path) {
+Result<std::filesystem::path> write_report(const PdfData& record, const std::filesystem::path& path) {
     if (!record.chart_png) return fail("PNG graf je obavezan za generiranje PDF-a");
     auto chart = decode_chart(*record.chart_png);
     if (!chart) return chart.failure();
@@ -29,20 +30,22 @@ Result<void> write_report(const PdfData& record, const std::filesystem::path& pa
 
     const std::string content = build_page_content(record, chart->width, chart->height, local_now(), fonts->bold_widths);
     const std::string file = assemble_document(*chart, content, *fonts);
-    return write_file_replacing(path, file);
+    // Nameless until complete, so a killed process leaves nothing; flushing is left to the
+    // system as for any saved document.
+    return files::create_new_file(path, file, files::Durability::left_to_system);
 }
 
 }  // namespace
 
-Result<void> generate_pdf_report(PdfData record, const std::filesystem::path& path) {
+Result<std::filesystem::path> generate_pdf_report(PdfData record, const std::filesystem::path& path) {
     try {
         auto written = write_report(record, path);
         if (!written) return written;
+        std::cout << "PDF uspješno generiran: " << text::quoted_path(*written) << std::endl;
+        return written;
     } catch (const std::bad_alloc&) {
         return fail("Not enough memory to build the report");
     }
-    std::cout << "PDF uspješno generiran: " << text::quoted_path(path) << std::endl;
-    return {};
 }
 
 }  // namespace vexamor::pdf

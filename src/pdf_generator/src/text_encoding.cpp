@@ -6,7 +6,11 @@ namespace vexamor::pdf {
 
 namespace {
 
-constexpr std::array<EncodingDifference, 10> differences{{
+// The Croatian letters first, at the codes and in the order the report has always used (Ž and ž
+// at 0xAE and 0xBE); then the rest of Windows-1250 where it differs from WinAnsi. The sign ® and
+// the letter ľ, whose Windows-1250 codes the Croatian Ž and ž hold, move to 0x8E and 0x9E.
+// Every glyph name is an Adobe Glyph List name, so viewers and text extraction find the letter.
+constexpr std::array<EncodingDifference, 58> differences{{
     {138, "Scaron", U'\u0160'},
     {154, "scaron", U'\u0161'},
     {198, "Cacute", U'\u0106'},
@@ -17,6 +21,54 @@ constexpr std::array<EncodingDifference, 10> differences{{
     {232, "ccaron", U'\u010D'},
     {240, "dcroat", U'\u0111'},
     {190, "zcaron", U'\u017E'},
+    {140, "Sacute", U'\u015A'},
+    {141, "Tcaron", U'\u0164'},
+    {142, "registered", U'\u00AE'},
+    {143, "Zacute", U'\u0179'},
+    {156, "sacute", U'\u015B'},
+    {157, "tcaron", U'\u0165'},
+    {158, "lcaron", U'\u013E'},
+    {159, "zacute", U'\u017A'},
+    {161, "caron", U'\u02C7'},
+    {162, "breve", U'\u02D8'},
+    {163, "Lslash", U'\u0141'},
+    {165, "Aogonek", U'\u0104'},
+    {170, "Scedilla", U'\u015E'},
+    {175, "Zdotaccent", U'\u017B'},
+    {178, "ogonek", U'\u02DB'},
+    {179, "lslash", U'\u0142'},
+    {185, "aogonek", U'\u0105'},
+    {186, "scedilla", U'\u015F'},
+    {188, "Lcaron", U'\u013D'},
+    {189, "hungarumlaut", U'\u02DD'},
+    {191, "zdotaccent", U'\u017C'},
+    {192, "Racute", U'\u0154'},
+    {195, "Abreve", U'\u0102'},
+    {197, "Lacute", U'\u0139'},
+    {202, "Eogonek", U'\u0118'},
+    {204, "Ecaron", U'\u011A'},
+    {207, "Dcaron", U'\u010E'},
+    {209, "Nacute", U'\u0143'},
+    {210, "Ncaron", U'\u0147'},
+    {213, "Ohungarumlaut", U'\u0150'},
+    {216, "Rcaron", U'\u0158'},
+    {217, "Uring", U'\u016E'},
+    {219, "Uhungarumlaut", U'\u0170'},
+    {222, "Tcommaaccent", U'\u0162'},
+    {224, "racute", U'\u0155'},
+    {227, "abreve", U'\u0103'},
+    {229, "lacute", U'\u013A'},
+    {234, "eogonek", U'\u0119'},
+    {236, "ecaron", U'\u011B'},
+    {239, "dcaron", U'\u010F'},
+    {241, "nacute", U'\u0144'},
+    {242, "ncaron", U'\u0148'},
+    {245, "ohungarumlaut", U'\u0151'},
+    {248, "rcaron", U'\u0159'},
+    {249, "uring", U'\u016F'},
+    {251, "uhungarumlaut", U'\u0171'},
+    {254, "tcommaaccent", U'\u0163'},
+    {255, "dotaccent", U'\u02D9'},
 }};
 
 // WinAnsi codes 128..159; 0 marks the five codes the encoding leaves undefined.
@@ -26,7 +78,7 @@ constexpr std::array<char32_t, 32> win_ansi_high{
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// Characters outside ASCII and the Croatian letters that still get a stand-in of their own.
+// Characters that print as a stand-in: outside the code page, or (the bullet) shown plainly.
 struct Substitute {
     char32_t character;
     char byte;
@@ -38,19 +90,15 @@ constexpr std::array<Substitute, 4> substitutes{{
     {U'\u2713', '+'},  // check mark
 }};
 
-constexpr std::uint8_t en_dash_code = 0x96;
-
 char encode_character(char32_t c) {
     if (c < 0x80) return static_cast<char>(c);
-    for (const auto& d : differences)
-        if (d.character == c) return static_cast<char>(d.code);
     for (const auto& s : substitutes)
         if (s.character == c) return s.byte;
-    // Latin-1 letters and signs keep their own WinAnsi code unless a Croatian letter took it, so
-    // "Spearman–Kärber" (a method the page offers) and "é" print as themselves, not as "?".
-    // Of the codes 128..159 only the en dash: the report's fixed width there (556) is its own.
-    if (c >= 0xA0 && c <= 0xFF && encoding_character(static_cast<std::uint8_t>(c)) == c) return static_cast<char>(c);
-    if (c == encoding_character(en_dash_code)) return static_cast<char>(en_dash_code);
+    // The first code whose character this is: the Croatian Ž keeps 0xAE, not WinAnsi's 0x8E.
+    for (const auto& d : differences)
+        if (d.character == c) return static_cast<char>(d.code);
+    for (int code = 0x80; code <= 0xFF; ++code)
+        if (encoding_character(static_cast<std::uint8_t>(code)) == c) return static_cast<char>(code);
     return '?';
 }
 

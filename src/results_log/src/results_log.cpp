@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "vexamor/file_writing.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::results_log {
@@ -18,18 +18,6 @@ namespace vexamor::results_log {
 namespace {
 
 constexpr std::string_view log_file_name = "log.csv";
-
-Result<void> append_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return fail(std::strerror(errno));
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
 
 // Text as UTF-8, each malformed byte sequence replaced by U+FFFD.
 std::string valid_utf8(const std::string& bytes) {
@@ -66,27 +54,13 @@ std::string first_line(std::string prefix) {
 
 }  // namespace
 
-Result<std::filesystem::path> get_log_file_path(std::ostream& diagnostics) {
-    const char* home_value = std::getenv("HOME");
-    if (!home_value || !text::is_valid_utf8(home_value)) {
-        return fail("Ne mogu dobiti HOME direktorij");
-    }
-    const std::filesystem::path home(home_value);
-
-    std::error_code error;
-    const std::filesystem::path documents = home / "Documents" / "Vexamor";
-    std::filesystem::create_directories(documents, error);
-    if (!error) return documents / log_file_name;
-
-    diagnostics << "Ne mogu kreirati Documents direktorij: " << error.message() << '\n';
-    const std::filesystem::path fallback = home / ".local" / "share" / "Vexamor";
-    std::filesystem::create_directories(fallback, error);
-    if (error) return fail("Ne mogu kreirati ~/.local/share direktorij: " + error.message());
-    return fallback / log_file_name;
+Result<std::filesystem::path> get_log_file_path(const Result<std::filesystem::path>& data_folder) {
+    if (!data_folder) return data_folder.failure();
+    return *data_folder / log_file_name;
 }
 
-Result<bool> check_log_exists(std::ostream& diagnostics) {
-    auto path = get_log_file_path(diagnostics);
+Result<bool> check_log_exists(const Result<std::filesystem::path>& data_folder) {
+    auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
     struct stat metadata {};
     if (::stat(path->c_str(), &metadata) != 0) return false;
@@ -94,11 +68,12 @@ Result<bool> check_log_exists(std::ostream& diagnostics) {
         return fail("Ne mogu očitati metadata za " + text::quoted_path(*path) + ": " +
                     std::strerror(errno));
     }
-    return metadata.st_size > 0;
+    // A folder or a device in the log's place is no log.
+    return S_ISREG(metadata.st_mode) && metadata.st_size > 0;
 }
 
-Result<std::optional<std::string>> read_log_header(std::ostream& diagnostics) {
-    auto path = get_log_file_path(diagnostics);
+Result<std::optional<std::string>> read_log_header(const Result<std::filesystem::path>& data_folder) {
+    auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
     // Non-blocking, so a FIFO put in the log's place cannot hold up the call before fstat.
     const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -116,9 +91,9 @@ Result<std::optional<std::string>> read_log_header(std::ostream& diagnostics) {
     return std::optional<std::string>(valid_utf8(first_line(std::move(*prefix))));
 }
 
-Result<std::string> save_log_csv(std::string_view content, bool /*needs_header*/,
-                                 std::ostream& diagnostics) {
-    auto path = get_log_file_path(diagnostics);
+Result<std::string> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content,
+                                 bool /*needs_header*/) {
+    auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
 
     std::error_code error;
@@ -134,7 +109,7 @@ Result<std::string> save_log_csv(std::string_view content, bool /*needs_header*/
         ::close(fd);
         return fail("Failed to open file: not a regular file");
     }
-    Result<void> appended = append_all(fd, content);
+    Result<void> appended = files::append_whole(fd, content);
     // A failed close can lose buffered bytes on network file systems: report it like a write.
     if (::close(fd) != 0 && appended) appended = fail(std::strerror(errno));
     if (!appended) return fail("Failed to write file: " + appended.message());

@@ -24,6 +24,9 @@ public:
     virtual ~AppHandle() = default;
     // The per-user configuration folder (XDG_CONFIG_HOME, else HOME/.config), without the app folder.
     virtual Result<std::filesystem::path> configuration_folder() const = 0;
+    // The data folder that holds the results log and the reports (HOME/Documents/Vexamor, or
+    // HOME/.local/share/Vexamor when that cannot be written); created when missing.
+    virtual Result<std::filesystem::path> data_folder() const = 0;
     // Shows the Help window (creating it, or focusing it when open). `done` runs exactly once,
     // possibly from another thread, with success or the shell's error text.
     virtual void open_help_window(std::function<void(Result<void>)> done) = 0;

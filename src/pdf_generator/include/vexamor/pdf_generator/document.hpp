@@ -14,9 +14,4 @@ namespace vexamor::pdf {
 // The whole file: objects 1..15 with the page content as object 8 and the chart as object 7.
 std::string assemble_document(const RgbImage& chart, std::string_view page_content, const ReportFonts& fonts);
 
-// Writes the bytes under a temporary name in the target's folder and renames it into place, so
-// the path holds either its old content or the complete new file, never a truncated one.
-// Failure: the operating system's description; the temporary file is removed.
-Result<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
-
 }  // namespace vexamor::pdf

@@ -8,9 +8,11 @@
 
 namespace vexamor::pdf {
 
-// Success: the complete report is at `path` and "PDF uspješno generiran: " + quoted path is on
-// standard output. Failure: the chart is missing or undecodable, or the file cannot be written;
-// the message is the reason and no report file (nor a part of one) is left.
-Result<void> generate_pdf_report(PdfData record, const std::filesystem::path& path);
+// Writes the report as a new file: at `path`, or, when a file of that name exists, at the same
+// name with "_2", "_3", ... before ".pdf"; an existing file is never replaced.
+// Success: the path written; "PDF uspješno generiran: " + that path quoted is on standard output.
+// Failure: the chart is missing, undecodable or too large, or the file cannot be written; the
+// message is the reason and no report file (nor a part of one, nor a temporary) is left.
+Result<std::filesystem::path> generate_pdf_report(PdfData record, const std::filesystem::path& path);
 
 }  // namespace vexamor::pdf

@@ -1,6 +1,7 @@
 #pragma once
-// The report's single-byte text code: WinAnsi with the Croatian letters moved in by a
-// /Differences array, the encoder that maps Unicode text onto it, and the text width rule.
+// The report's single-byte text code: Windows-1250 (Central European) built as WinAnsi with a
+// /Differences array naming every glyph that differs, the encoder that maps Unicode text onto
+// it, and the text width rule.
 
 #include <cstdint>
 #include <span>

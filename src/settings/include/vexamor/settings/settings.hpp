@@ -18,10 +18,6 @@ namespace vexamor::settings {
 // Names the application's folder inside the user's configuration folder.
 inline constexpr std::string_view application_identifier = identity::kApplicationId;
 
-// The user's configuration folder by the XDG rule: XDG_CONFIG_HOME when it is absolute, else
-// HOME/.config (HOME from the user database when unset or empty). Without the application folder.
-Result<std::filesystem::path> user_configuration_folder();
-
 // The settings file's path; creates the application folder (and missing parents) on the way.
 // `configuration_folder` is what the application handle answered.
 Result<std::filesystem::path> settings_path(const Result<std::filesystem::path>& configuration_folder);

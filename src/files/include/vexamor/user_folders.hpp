@@ -1,0 +1,29 @@
+#pragma once
+// Where the user's files live. One rule per folder, in one place; the application handles answer
+// with these (the shell's and vexamor-cli's alike).
+
+#include <filesystem>
+#include <ostream>
+#include <string_view>
+
+#include "vexamor/result.hpp"
+
+namespace vexamor::files {
+
+// The user's configuration folder by the XDG rule: XDG_CONFIG_HOME when it is absolute, else
+// HOME/.config (HOME from the user database when unset or empty). Without the application folder.
+Result<std::filesystem::path> user_configuration_folder();
+
+// The data folder, which holds the results log and the reports and which the menu opens:
+// HOME/Documents/Vexamor when it can be created and a new file made in it, else
+// HOME/.local/share/Vexamor (created with its parents). The line saying why the first was passed
+// over goes to `diagnostics`. Failure: "Ne mogu dobiti HOME direktorij" when HOME is unset or not
+// UTF-8, or "Ne mogu kreirati ~/.local/share/Vexamor: " + the system's text.
+Result<std::filesystem::path> user_data_folder(std::ostream& diagnostics);
+
+// Proves that a new file can be made in `folder`: creates an empty file under a fresh name
+// starting with `prefix` (never following a link, never opening an existing file) and removes it.
+// Failure: the system's text for the refused creation.
+Result<void> probe_writable(const std::filesystem::path& folder, std::string_view prefix);
+
+}  // namespace vexamor::files
