@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "derived.hpp"
 #include "index_draw.hpp"
@@ -31,37 +33,147 @@ bool usable_exponent(double v) {
     return std::isfinite(value) && value > 0.0;
 }
 
-template <class Draw>
-void resample(std::span<const double> x, std::span<const double> y, Draw draw,
-              std::vector<BootstrapFit>& samples) {
+// One point's contributions to the line sums, formed once as LineSums::add forms them per draw.
+struct PointTerms {
+    double x;
+    double y;
+    double xx;
+    double xy;
+};
+
+// The most indices one replicate keeps on the stack; larger tests use a heap buffer.
+constexpr std::size_t stack_indices = 64;
+
+// The line sums of every replicate, one array per sum; kept apart from the divisions that turn
+// them into fits so that neither waits on the other.
+struct ReplicateSums {
+    std::array<double, bootstrap_replicates> sx;
+    std::array<double, bootstrap_replicates> sy;
+    std::array<double, bootstrap_replicates> sxy;
+    std::array<double, bootstrap_replicates> sxx;
+    std::array<bool, bootstrap_replicates> x_varies;
+};
+
+// Every replicate draws its m indices first, then sums the drawn points' precomputed terms in
+// the order drawn: the same additions, in the same order, as linear_regression on the drawn
+// lists. "x varies" is or-ed up without branches.
+template <class Draw, class Index>
+void sum_replicates(std::span<const PointTerms> points, Draw& draw, Index* indices,
+                    ReplicateSums& sums) {
+    const std::size_t m = points.size();
     for (std::size_t replicate = 0; replicate < bootstrap_replicates; ++replicate) {
-        // Summed in the order drawn, as linear_regression would sum the drawn lists.
-        LineSums sums;
-        for (std::size_t k = 0; k < x.size(); ++k) {
-            const std::size_t i = draw();
-            sums.add(x[i], y[i]);
+        draw.fill(indices, m);
+        const double first_x = points[indices[0]].x;
+        double sx = 0.0;
+        double sy = 0.0;
+        double sxy = 0.0;
+        double sxx = 0.0;
+        bool x_varies = false;
+        for (std::size_t k = 0; k < m; ++k) {
+            const PointTerms& point = points[indices[k]];
+            sx += point.x;
+            sy += point.y;
+            sxy += point.xy;
+            sxx += point.xx;
+            x_varies |= point.x != first_x;
         }
-        const double slope = sums.slope();
-        samples.push_back({slope, sums.intercept(slope)});
+        sums.sx[replicate] = sx;
+        sums.sy[replicate] = sy;
+        sums.sxy[replicate] = sxy;
+        sums.sxx[replicate] = sxx;
+        sums.x_varies[replicate] = x_varies;
     }
 }
 
-// The value at index k (from 0) of `values` ordered by `before`, from a sorted buffer of the
-// k + 1 first in that order: one pass with rare insertions when k is small beside the count,
-// which the 2.5 % and 97.5 % limits are. Exactly the value sorting would put there.
+// Each replicate's fit from its sums by LineSums' own closed form, so each is identical to
+// linear_regression on the drawn points bit for bit.
+void fit_replicates(const ReplicateSums& sums, std::size_t m, std::vector<BootstrapFit>& samples) {
+    const double n = static_cast<double>(m);
+    for (std::size_t r = 0; r < bootstrap_replicates; ++r) {
+        const LineSums line{n, sums.sx[r], sums.sy[r], sums.sxy[r], sums.sxx[r], 0.0,
+                            sums.x_varies[r]};
+        const double slope = line.slope();
+        samples.push_back({slope, line.intercept(slope)});
+    }
+}
+
+template <class Draw, class Index>
+void resample(std::span<const PointTerms> points, Draw& draw, Index* indices,
+              std::vector<BootstrapFit>& samples) {
+    auto sums = std::make_unique_for_overwrite<ReplicateSums>();
+    sum_replicates(points, draw, indices, *sums);
+    fit_replicates(*sums, points.size(), samples);
+}
+
+template <unsigned Bits, class Index>
+void resample_with(std::span<const PointTerms> points, std::mt19937_64& generator,
+                   std::vector<BootstrapFit>& samples) {
+    IndexDraw<Bits> draw(generator, points.size());
+    if (points.size() <= stack_indices) {
+        std::array<Index, stack_indices> indices;
+        resample(points, draw, indices.data(), samples);
+        return;
+    }
+    std::vector<Index> indices(points.size());
+    resample(points, draw, indices.data(), samples);
+}
+
+// Indices one at a time from the standard distribution: only for more points than 32-bit
+// pieces can index, which no test has.
+void resample_huge(std::span<const PointTerms> points, std::mt19937_64& generator,
+                   std::vector<BootstrapFit>& samples) {
+    struct WholeWordDraw {
+        std::uniform_int_distribution<std::size_t> distribution;
+        std::mt19937_64& generator;
+        void fill(std::size_t* out, std::size_t count) {
+            for (std::size_t k = 0; k < count; ++k) out[k] = distribution(generator);
+        }
+    } draw{std::uniform_int_distribution<std::size_t>(0, points.size() - 1), generator};
+    std::vector<std::size_t> indices(points.size());
+    resample(points, draw, indices.data(), samples);
+}
+
+// The value at index k (from 0) of `values` ordered by `before`: exactly the value sorting
+// would put there. A pivot read from a strided sample (the replicates come in random order)
+// lies just past the k-th value with high probability; the values up to it are gathered without
+// branches and the k-th taken from those by nth_element. Should the pivot fall short, the
+// whole set is selected instead. Fast when k is small beside the count, as the 2.5 % and
+// 97.5 % limits are.
 template <class Before>
-double kth_in_order(const std::vector<double>& values, std::size_t k, Before before) {
-    std::vector<double> first;
-    first.reserve(k + 1);
-    for (const double v : values) {
-        if (first.size() <= k) {
-            first.insert(std::upper_bound(first.begin(), first.end(), v, before), v);
-        } else if (before(v, first.back())) {
-            first.pop_back();
-            first.insert(std::upper_bound(first.begin(), first.end(), v, before), v);
+double kth_in_order(std::span<const double> values, std::size_t k, Before before,
+                    std::vector<double>& scratch) {
+    const std::size_t n = values.size();
+    constexpr std::size_t sample_size = 64;
+    scratch.resize(n);
+    if (n >= 4 * sample_size && k < n / 8) {
+        std::array<double, sample_size> sample;
+        const std::size_t stride = n / sample_size;
+        for (std::size_t j = 0; j < sample_size; ++j) sample[j] = values[j * stride];
+        // Expected sample values among the first k + 1, plus two standard deviations and two: the
+        // pivot falls short about once in a thousand times (k = 25 of 1000).
+        const double expected = static_cast<double>((k + 1) * sample_size) / static_cast<double>(n);
+        const auto rank = std::min(sample_size - 1,
+                                   static_cast<std::size_t>(expected + 2.0 * std::sqrt(expected) + 2.0));
+        std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(rank),
+                         sample.end(), before);
+        const double pivot = sample[rank];
+        std::size_t gathered = 0;
+        for (const double v : values) {
+            scratch[gathered] = v;
+            gathered += before(pivot, v) ? 0 : 1;
+        }
+        // Every value not after the pivot is gathered: a prefix of the order, so its k-th is the k-th.
+        if (gathered > k) {
+            const auto kth = scratch.begin() + static_cast<std::ptrdiff_t>(k);
+            std::nth_element(scratch.begin(), kth,
+                             scratch.begin() + static_cast<std::ptrdiff_t>(gathered), before);
+            return *kth;
         }
     }
-    return first.back();
+    std::copy(values.begin(), values.end(), scratch.begin());
+    const auto kth = scratch.begin() + static_cast<std::ptrdiff_t>(k);
+    std::nth_element(scratch.begin(), kth, scratch.end(), before);
+    return *kth;
 }
 
 }  // namespace
@@ -77,55 +189,98 @@ std::vector<BootstrapFit> bootstrap_fits(std::span<const double> x, std::span<co
     const std::size_t m = x.size();
     if (m < 3) return samples;
     samples.reserve(bootstrap_replicates);
+    std::vector<PointTerms> points(m);
+    for (std::size_t i = 0; i < m; ++i) points[i] = {x[i], y[i], x[i] * x[i], x[i] * y[i]};
     if (m <= 16) {
-        resample(x, y, IndexDraw<8>(generator, m), samples);
+        resample_with<8, std::uint8_t>(points, generator, samples);
     } else if (m <= 256) {
-        resample(x, y, IndexDraw<16>(generator, m), samples);
+        resample_with<16, std::uint16_t>(points, generator, samples);
     } else if (m <= std::numeric_limits<std::uint32_t>::max()) {
-        resample(x, y, IndexDraw<32>(generator, m), samples);
+        resample_with<32, std::uint32_t>(points, generator, samples);
     } else {
-        std::uniform_int_distribution<std::size_t> draw(0, m - 1);
-        resample(x, y, [&] { return draw(generator); }, samples);
+        resample_huge(points, generator, samples);
     }
     return samples;
 }
 
-BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double level,
-                                  double slope, double intercept) {
-    constexpr std::size_t min_samples = 100;
-    constexpr std::size_t min_kept = 20;
+namespace {
+
+constexpr std::size_t min_samples = 100;
+constexpr std::size_t min_kept = 20;
+
+// Fixed factors around the BMC, for when the bootstrap cannot give limits.
+BmcEstimate without_limits(double level, double slope, double intercept) {
     BmcEstimate estimate;
     estimate.bmc = std::exp((level - intercept) / slope);
     estimate.lower = 0.8 * estimate.bmc;
     estimate.upper = 1.2 * estimate.bmc;
-    if (samples.size() < min_samples) return estimate;
+    return estimate;
+}
 
-    // exp is monotonic, so the order statistics are taken on the exponents and exponentiated
-    // once: the same values as sorting the BMCs themselves.
-    std::vector<double> exponents;
-    exponents.reserve(samples.size());
-    for (const auto& sample : samples) {
-        const double v = (level - sample.intercept) / sample.slope;
-        if (usable_exponent(v)) exponents.push_back(v);
-    }
+// The 2.5 % and 97.5 % order statistics of the usable replicate exponents (in sample order).
+// exp is monotonic, so they are taken on the exponents and exponentiated once: the same values
+// as sorting the BMCs themselves.
+void set_limits(std::span<const double> exponents, BmcEstimate& estimate,
+                std::vector<double>& scratch) {
     const std::size_t kept = exponents.size();
-    if (kept < min_kept) return estimate;
+    if (kept < min_kept) return;
     const double count = static_cast<double>(kept);
     const auto lower_index = std::min(kept - 1, static_cast<std::size_t>(std::floor(0.025 * count)));
     const auto upper_index = std::min(kept - 1, static_cast<std::size_t>(std::floor(0.975 * count)));
-    estimate.lower = std::exp(kth_in_order(exponents, lower_index, std::less<>()));
-    estimate.upper = std::exp(kth_in_order(exponents, kept - 1 - upper_index, std::greater<>()));
+    estimate.lower = std::exp(kth_in_order(exponents, lower_index, std::less<>(), scratch));
+    estimate.upper =
+        std::exp(kth_in_order(exponents, kept - 1 - upper_index, std::greater<>(), scratch));
+}
+
+// Keeps v when exp(v) is finite and positive; gathered without branching on the outcome.
+void gather_exponent(double v, std::vector<double>& exponents, std::size_t& kept) {
+    exponents[kept] = v;
+    kept += usable_exponent(v) ? 1 : 0;
+}
+
+}  // namespace
+
+BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double level,
+                                  double slope, double intercept) {
+    BmcEstimate estimate = without_limits(level, slope, intercept);
+    if (samples.size() < min_samples) return estimate;
+    std::vector<double> exponents(samples.size());
+    std::size_t kept = 0;
+    for (const auto& sample : samples)
+        gather_exponent((level - sample.intercept) / sample.slope, exponents, kept);
+    std::vector<double> scratch;
+    set_limits(std::span(exponents).first(kept), estimate, scratch);
     return estimate;
 }
 
 BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
-                                        const RegressionMethod& method, const LineFit& fit) {
-    const auto samples = bootstrap_fits(x, y, thread_generator());
-    const auto at10 = calculate_bmc_with_ci(samples, method.to_line_scale(0.10), fit.slope,
-                                            fit.intercept);
-    const auto at20 = calculate_bmc_with_ci(samples, method.to_line_scale(0.20), fit.slope,
-                                            fit.intercept);
+                                        const RegressionMethod& method, const LineFit& fit,
+                                        std::mt19937_64& generator) {
+    const double level10 = method.to_line_scale(0.10);
+    const double level20 = method.to_line_scale(0.20);
+    BmcEstimate at10 = without_limits(level10, fit.slope, fit.intercept);
+    BmcEstimate at20 = without_limits(level20, fit.slope, fit.intercept);
+    const auto samples = bootstrap_fits(x, y, generator);
+    if (samples.size() >= min_samples) {
+        // calculate_bmc_with_ci for both levels, from one pass over the samples.
+        std::vector<double> exponents10(samples.size());
+        std::vector<double> exponents20(samples.size());
+        std::size_t kept10 = 0;
+        std::size_t kept20 = 0;
+        for (const auto& sample : samples) {
+            gather_exponent((level10 - sample.intercept) / sample.slope, exponents10, kept10);
+            gather_exponent((level20 - sample.intercept) / sample.slope, exponents20, kept20);
+        }
+        std::vector<double> scratch;
+        set_limits(std::span(exponents10).first(kept10), at10, scratch);
+        set_limits(std::span(exponents20).first(kept20), at20, scratch);
+    }
     return {at10.bmc, at10.lower, at10.upper, at20.bmc, at20.lower, at20.upper};
+}
+
+BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
+                                        const RegressionMethod& method, const LineFit& fit) {
+    return calculate_benchmark_doses(x, y, method, fit, thread_generator());
 }
 
 }  // namespace vexamor::engine

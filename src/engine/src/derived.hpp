@@ -52,7 +52,12 @@ struct BmcEstimate {
 BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double level,
                                   double slope, double intercept);
 
-// BMC10 and BMC20 of the fitted line with limits from one shared bootstrap of (x, y).
+// BMC10 and BMC20 of the fitted line with limits from one shared bootstrap of (x, y), drawn
+// from `generator`; the same as calculate_bmc_with_ci on bootstrap_fits at each level.
+BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
+                                        const RegressionMethod& method, const LineFit& fit,
+                                        std::mt19937_64& generator);
+// The same, drawing from the calling thread's generator.
 BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
                                         const RegressionMethod& method, const LineFit& fit);
 
