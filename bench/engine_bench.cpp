@@ -84,7 +84,7 @@ void BenchmarkDoses5(benchmark::State& state) {
     const LineFit fit = linear_regression(x, y);
     const auto& probit = regression_method(RegressionModel::probit);
     for (auto _ : state) {
-        auto doses = calculate_benchmark_doses(x, y, probit, fit);
+        auto doses = calculate_benchmark_doses(x, y, probit, fit, thread_generator());
         benchmark::DoNotOptimize(doses);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "app_handle.hpp"
 #include "batch.hpp"
+#include "seed_option.hpp"
 
 namespace {
 
@@ -19,6 +20,10 @@ constexpr std::string_view usage = R"(Upotreba:
   vexamor-cli batch
       Čita jedan zahtjev po retku sa standardnog ulaza, {"command": NAREDBA, "args": {...}}, i za
       svaki ispisuje jedan redak {"ok": VRIJEDNOST} ili {"error": PORUKA}, istim redom.
+  vexamor-cli --seed N call|batch ...
+      Bootstrap granica BMC metoda probit, logit i Weibull vuče iz generatora zasijanog brojem
+      N (cijeli broj od 0 do 18446744073709551615): dva pokretanja s istim N i istim ulazom daju
+      isti izlaz. Bez --seed generator se sije iz entropije sustava.
   vexamor-cli --help
       Ispisuje ovu pomoć.
 
@@ -28,8 +33,8 @@ Poruke spremanja postavki i izvještaja idu na standardni izlaz, dijagnostika me
 Spearman-Kärber na standardni izlaz za greške, kao i u desktop aplikaciji.
 )";
 
-int call(std::string_view command, std::string_view args, std::ostream& answers) {
-    vexamor::cli::CliAppHandle app;
+int call(std::string_view command, std::string_view args, std::ostream& answers,
+         vexamor::cli::CliAppHandle& app) {
     const vexamor::bridge::Answer answer = vexamor::bridge::dispatch_now(command, args, app);
     if (!answer) {
         std::cerr << answer.message() << '\n';
@@ -48,14 +53,20 @@ int main(int argc, char** argv) {
     // session reads the same whichever front end ran it. Each answer is one whole line.
     std::ostream& answers = std::cout;
 
+    const vexamor::cli::SeedOption seed = vexamor::cli::take_seed_option(argc, argv);
+    if (seed.error) {
+        std::cerr << *seed.error << '\n' << usage;
+        return 2;
+    }
+    vexamor::cli::CliAppHandle app(seed.seed);
+
     const std::string_view mode = argc > 1 ? argv[1] : "";
     int status = 0;
-    if (argc == 1 || mode == "--help" || mode == "-h") {
+    if ((argc == 1 && !seed.seed) || mode == "--help" || mode == "-h") {
         answers << usage;
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
-        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers);
+        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, app);
     } else if (mode == "batch" && argc == 2) {
-        vexamor::cli::CliAppHandle app;
         vexamor::cli::run_batch(std::cin, answers, app, ::isatty(STDOUT_FILENO) == 1);
     } else {
         std::cerr << usage;

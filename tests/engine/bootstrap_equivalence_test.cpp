@@ -17,6 +17,7 @@
 #include "derived.hpp"
 #include "models.hpp"
 #include "regression.hpp"
+#include "vexamor/engine/analysis.hpp"
 
 namespace vexamor::engine {
 namespace {
@@ -221,6 +222,21 @@ TEST(BootstrapEquivalence, LimitsDoNotDependOnTheOrderOfTheReplicates) {
         EXPECT_EQ(bits(fast.lower), bits(expected.lower));
         EXPECT_EQ(bits(fast.upper), bits(expected.upper));
     }
+}
+
+TEST(SeededBootstrap, RepeatsForOneSeedAndStreamAndDiffersOtherwise) {
+    const ExperimentData data{{1, 2, 4, 8, 16}, {10, 10, 10, 10, 10}, {0, 2, 5, 8, 10}};
+    const auto limits = [&](std::uint64_t seed, std::uint64_t stream) {
+        BootstrapGenerator generator = seeded_bootstrap_generator(seed, stream);
+        const auto result = calculate_lc50(data, generator);
+        const BenchmarkDose& dose = result->additional_values.benchmark_doses;
+        return std::vector<double>{dose.bmcl10, dose.bmcu10, dose.bmcl20, dose.bmcu20};
+    };
+    EXPECT_EQ(limits(42, 0), limits(42, 0));
+    EXPECT_EQ(limits(42, 7), limits(42, 7));
+    EXPECT_NE(limits(42, 0), limits(43, 0));
+    EXPECT_NE(limits(42, 0), limits(42, 1));
+    EXPECT_NE(limits(0, 1), limits(1, 0));
 }
 
 }  // namespace

@@ -183,6 +183,15 @@ std::mt19937_64& thread_generator() {
     return generator;
 }
 
+std::mt19937_64 seeded_bootstrap_generator(std::uint64_t seed, std::uint64_t stream) {
+    // Through a seed sequence, as the entropy seeding goes, so that near seeds and streams
+    // (0, 1, 2 …) still start the generator far apart.
+    const auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
+    const auto high = [](std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); };
+    std::seed_seq sequence{low(seed), high(seed), low(stream), high(stream)};
+    return std::mt19937_64(sequence);
+}
+
 std::vector<BootstrapFit> bootstrap_fits(std::span<const double> x, std::span<const double> y,
                                          std::mt19937_64& generator) {
     std::vector<BootstrapFit> samples;
@@ -276,11 +285,6 @@ BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<con
         set_limits(std::span(exponents20).first(kept20), at20, scratch);
     }
     return {at10.bmc, at10.lower, at10.upper, at20.bmc, at20.lower, at20.upper};
-}
-
-BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
-                                        const RegressionMethod& method, const LineFit& fit) {
-    return calculate_benchmark_doses(x, y, method, fit, thread_generator());
 }
 
 }  // namespace vexamor::engine

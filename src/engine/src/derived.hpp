@@ -9,6 +9,7 @@
 
 #include "models.hpp"
 #include "regression.hpp"
+#include "vexamor/engine/analysis.hpp"
 #include "vexamor/engine/records.hpp"
 
 namespace vexamor::engine {
@@ -33,9 +34,6 @@ struct BootstrapFit {
 
 inline constexpr std::size_t bootstrap_replicates = 1000;
 
-// The generator of the calling thread, seeded once from the operating system's entropy.
-std::mt19937_64& thread_generator();
-
 // 1000 refits of (x, y) resampled with replacement, unbiased index draws; empty when fewer
 // than 3 points. Each slope/intercept is what linear_regression gives on the drawn points.
 std::vector<BootstrapFit> bootstrap_fits(std::span<const double> x, std::span<const double> y,
@@ -57,9 +55,6 @@ BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double 
 BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
                                         const RegressionMethod& method, const LineFit& fit,
                                         std::mt19937_64& generator);
-// The same, drawing from the calling thread's generator.
-BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
-                                        const RegressionMethod& method, const LineFit& fit);
 
 // The Spearman–Kärber method's own derived values: EC10, EC90 and the benchmark concentrations
 // are fixed multiples of the LC50; the rest as assemble_additional_values. Exact.

@@ -39,7 +39,7 @@ std::vector<LinePoint> chart_line(const std::vector<double>& x, const LineFit& f
 }
 
 template <RegressionModel Model>
-Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
+Result<RegressionResult<Model>> analyse(const ExperimentData& data, BootstrapGenerator& generator) {
     if (auto valid = validate_groups(data); !valid) return valid.failure();
     auto control = summarise_control(data);
     if (!control) return control.failure();
@@ -66,7 +66,8 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
     result.regression_line = chart_line(x, fit);
     result.additional_values = assemble_additional_values(
         concentration_at(fit, method.ec10_level), concentration_at(fit, method.ec90_level),
-        calculate_loec_noec(data), calculate_benchmark_doses(x, y, method, fit), result.lc50);
+        calculate_loec_noec(data), calculate_benchmark_doses(x, y, method, fit, generator),
+        result.lc50);
     result.control = *control;
     return result;
 }
@@ -74,15 +75,27 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
 }  // namespace
 
 Result<ProbitResult> calculate_lc50(const ExperimentData& data) {
-    return analyse<RegressionModel::probit>(data);
+    return analyse<RegressionModel::probit>(data, thread_generator());
+}
+
+Result<ProbitResult> calculate_lc50(const ExperimentData& data, BootstrapGenerator& generator) {
+    return analyse<RegressionModel::probit>(data, generator);
 }
 
 Result<LogitResult> calculate_logit(const ExperimentData& data) {
-    return analyse<RegressionModel::logit>(data);
+    return analyse<RegressionModel::logit>(data, thread_generator());
+}
+
+Result<LogitResult> calculate_logit(const ExperimentData& data, BootstrapGenerator& generator) {
+    return analyse<RegressionModel::logit>(data, generator);
 }
 
 Result<WeibullResult> calculate_weibull(const ExperimentData& data) {
-    return analyse<RegressionModel::weibull>(data);
+    return analyse<RegressionModel::weibull>(data, thread_generator());
+}
+
+Result<WeibullResult> calculate_weibull(const ExperimentData& data, BootstrapGenerator& generator) {
+    return analyse<RegressionModel::weibull>(data, generator);
 }
 
 }  // namespace vexamor::engine
