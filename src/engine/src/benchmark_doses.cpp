@@ -6,7 +6,6 @@
 #include <exception>
 #include <functional>
 #include <limits>
-#include <memory>
 
 #include "derived.hpp"
 #include "index_draw.hpp"
@@ -44,23 +43,15 @@ struct PointTerms {
 // The most indices one replicate keeps on the stack; larger tests use a heap buffer.
 constexpr std::size_t stack_indices = 64;
 
-// The line sums of every replicate, one array per sum; kept apart from the divisions that turn
-// them into fits so that neither waits on the other.
-struct ReplicateSums {
-    std::array<double, bootstrap_replicates> sx;
-    std::array<double, bootstrap_replicates> sy;
-    std::array<double, bootstrap_replicates> sxy;
-    std::array<double, bootstrap_replicates> sxx;
-    std::array<bool, bootstrap_replicates> x_varies;
-};
-
 // Every replicate draws its m indices first, then sums the drawn points' precomputed terms in
 // the order drawn: the same additions, in the same order, as linear_regression on the drawn
-// lists. "x varies" is or-ed up without branches.
+// lists, and the fit by LineSums' own closed form, so each is identical to linear_regression on
+// the drawn points bit for bit. "x varies" is or-ed up without branches.
 template <class Draw, class Index>
-void sum_replicates(std::span<const PointTerms> points, Draw& draw, Index* indices,
-                    ReplicateSums& sums) {
+void resample(std::span<const PointTerms> points, Draw& draw, Index* indices,
+              std::vector<BootstrapFit>& samples) {
     const std::size_t m = points.size();
+    const double n = static_cast<double>(m);
     for (std::size_t replicate = 0; replicate < bootstrap_replicates; ++replicate) {
         draw.fill(indices, m);
         const double first_x = points[indices[0]].x;
@@ -77,32 +68,10 @@ void sum_replicates(std::span<const PointTerms> points, Draw& draw, Index* indic
             sxx += point.xx;
             x_varies |= point.x != first_x;
         }
-        sums.sx[replicate] = sx;
-        sums.sy[replicate] = sy;
-        sums.sxy[replicate] = sxy;
-        sums.sxx[replicate] = sxx;
-        sums.x_varies[replicate] = x_varies;
-    }
-}
-
-// Each replicate's fit from its sums by LineSums' own closed form, so each is identical to
-// linear_regression on the drawn points bit for bit.
-void fit_replicates(const ReplicateSums& sums, std::size_t m, std::vector<BootstrapFit>& samples) {
-    const double n = static_cast<double>(m);
-    for (std::size_t r = 0; r < bootstrap_replicates; ++r) {
-        const LineSums line{n, sums.sx[r], sums.sy[r], sums.sxy[r], sums.sxx[r], 0.0,
-                            sums.x_varies[r]};
+        const LineSums line{n, sx, sy, sxy, sxx, first_x, x_varies};
         const double slope = line.slope();
         samples.push_back({slope, line.intercept(slope)});
     }
-}
-
-template <class Draw, class Index>
-void resample(std::span<const PointTerms> points, Draw& draw, Index* indices,
-              std::vector<BootstrapFit>& samples) {
-    auto sums = std::make_unique_for_overwrite<ReplicateSums>();
-    sum_replicates(points, draw, indices, *sums);
-    fit_replicates(*sums, points.size(), samples);
 }
 
 template <unsigned Bits, class Index>
@@ -241,10 +210,19 @@ void set_limits(std::span<const double> exponents, BmcEstimate& estimate,
         std::exp(kth_in_order(exponents, kept - 1 - upper_index, std::greater<>(), scratch));
 }
 
-// Keeps v when exp(v) is finite and positive; gathered without branching on the outcome.
-void gather_exponent(double v, std::vector<double>& exponents, std::size_t& kept) {
-    exponents[kept] = v;
-    kept += usable_exponent(v) ? 1 : 0;
+// The usable exponents (level - a*) / b* of the samples, in sample order, gathered without
+// branching on the outcome.
+std::span<const double> usable_exponents(std::span<const BootstrapFit> samples, double level,
+                                         std::vector<double>& exponents) {
+    exponents.resize(samples.size());
+    double* out = exponents.data();
+    std::size_t kept = 0;
+    for (const auto& sample : samples) {
+        const double v = (level - sample.intercept) / sample.slope;
+        out[kept] = v;
+        kept += usable_exponent(v) ? 1 : 0;
+    }
+    return std::span<const double>(exponents).first(kept);
 }
 
 }  // namespace
@@ -253,12 +231,9 @@ BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double 
                                   double slope, double intercept) {
     BmcEstimate estimate = without_limits(level, slope, intercept);
     if (samples.size() < min_samples) return estimate;
-    std::vector<double> exponents(samples.size());
-    std::size_t kept = 0;
-    for (const auto& sample : samples)
-        gather_exponent((level - sample.intercept) / sample.slope, exponents, kept);
+    std::vector<double> exponents;
     std::vector<double> scratch;
-    set_limits(std::span(exponents).first(kept), estimate, scratch);
+    set_limits(usable_exponents(samples, level, exponents), estimate, scratch);
     return estimate;
 }
 
@@ -271,18 +246,10 @@ BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<con
     BmcEstimate at20 = without_limits(level20, fit.slope, fit.intercept);
     const auto samples = bootstrap_fits(x, y, generator);
     if (samples.size() >= min_samples) {
-        // calculate_bmc_with_ci for both levels, from one pass over the samples.
-        std::vector<double> exponents10(samples.size());
-        std::vector<double> exponents20(samples.size());
-        std::size_t kept10 = 0;
-        std::size_t kept20 = 0;
-        for (const auto& sample : samples) {
-            gather_exponent((level10 - sample.intercept) / sample.slope, exponents10, kept10);
-            gather_exponent((level20 - sample.intercept) / sample.slope, exponents20, kept20);
-        }
+        std::vector<double> exponents;
         std::vector<double> scratch;
-        set_limits(std::span(exponents10).first(kept10), at10, scratch);
-        set_limits(std::span(exponents20).first(kept20), at20, scratch);
+        set_limits(usable_exponents(samples, level10, exponents), at10, scratch);
+        set_limits(usable_exponents(samples, level20, exponents), at20, scratch);
     }
     return {at10.bmc, at10.lower, at10.upper, at20.bmc, at20.lower, at20.upper};
 }
