@@ -102,47 +102,77 @@ void resample_huge(std::span<const PointTerms> points, std::mt19937_64& generato
     resample(points, draw, indices.data(), samples);
 }
 
-// The value at index k (from 0) of `values` ordered by `before`: exactly the value sorting
-// would put there. A pivot read from a strided sample (the replicates come in random order)
-// lies just past the k-th value with high probability; the values up to it are gathered without
-// branches and the k-th taken from those by nth_element. Should the pivot fall short, the
-// whole set is selected instead. Fast when k is small beside the count, as the 2.5 % and
-// 97.5 % limits are.
+// The value at index k (from 0) of `values` ordered by `before`, by selecting in a copy.
 template <class Before>
 double kth_in_order(std::span<const double> values, std::size_t k, Before before,
                     std::vector<double>& scratch) {
-    const std::size_t n = values.size();
-    constexpr std::size_t sample_size = 64;
-    scratch.resize(n);
-    if (n >= 4 * sample_size && k < n / 8) {
-        std::array<double, sample_size> sample;
-        const std::size_t stride = n / sample_size;
-        for (std::size_t j = 0; j < sample_size; ++j) sample[j] = values[j * stride];
-        // Expected sample values among the first k + 1, plus two standard deviations and two: the
-        // pivot falls short about once in a thousand times (k = 25 of 1000).
-        const double expected = static_cast<double>((k + 1) * sample_size) / static_cast<double>(n);
-        const auto rank = std::min(sample_size - 1,
-                                   static_cast<std::size_t>(expected + 2.0 * std::sqrt(expected) + 2.0));
-        std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(rank),
-                         sample.end(), before);
-        const double pivot = sample[rank];
-        std::size_t gathered = 0;
-        for (const double v : values) {
-            scratch[gathered] = v;
-            gathered += before(pivot, v) ? 0 : 1;
-        }
-        // Every value not after the pivot is gathered: a prefix of the order, so its k-th is the k-th.
-        if (gathered > k) {
-            const auto kth = scratch.begin() + static_cast<std::ptrdiff_t>(k);
-            std::nth_element(scratch.begin(), kth,
-                             scratch.begin() + static_cast<std::ptrdiff_t>(gathered), before);
-            return *kth;
-        }
-    }
-    std::copy(values.begin(), values.end(), scratch.begin());
+    scratch.assign(values.begin(), values.end());
     const auto kth = scratch.begin() + static_cast<std::ptrdiff_t>(k);
     std::nth_element(scratch.begin(), kth, scratch.end(), before);
     return *kth;
+}
+
+struct Tails {
+    double low;   // the value at index k_low of the values in ascending order
+    double high;  // the value at index k_high of the values in descending order
+};
+
+// Both tails' order statistics, exactly the values sorting would put there; fast when both
+// indices are small beside the count, as the 2.5 % and 97.5 % limits are. Two pivots read from a
+// strided sample (the replicates come in random order) lie just beyond the wanted values with
+// high probability; one branch-free pass gathers the values beyond each, and nth_element picks
+// from those few. Should a pivot fall short, that tail is selected from the whole set instead.
+Tails tails_of(std::span<const double> values, std::size_t k_low, std::size_t k_high,
+               std::vector<double>& scratch) {
+    const std::size_t n = values.size();
+    constexpr std::size_t sample_size = 64;
+    // Sample values expected among the first k + 1, plus two standard deviations and two: a
+    // pivot falls short about once in a thousand times (k = 25 of 1000).
+    const auto pivot_rank = [n](std::size_t k) {
+        const double expected = static_cast<double>((k + 1) * sample_size) / static_cast<double>(n);
+        return static_cast<std::size_t>(expected + 2.0 * std::sqrt(expected) + 2.0);
+    };
+    const std::size_t rank_low = pivot_rank(k_low);
+    const std::size_t rank_high = pivot_rank(k_high);
+    if (n < 4 * sample_size || rank_low + rank_high + 1 >= sample_size)
+        return {kth_in_order(values, k_low, std::less<>(), scratch),
+                kth_in_order(values, k_high, std::greater<>(), scratch)};
+
+    std::array<double, sample_size> sample;
+    const std::size_t stride = n / sample_size;
+    for (std::size_t j = 0; j < sample_size; ++j) sample[j] = values[j * stride];
+    const auto at = [&sample](std::size_t i) { return sample.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::nth_element(sample.begin(), at(rank_low), sample.end());
+    const double pivot_low = sample[rank_low];
+    const std::size_t high_position = sample_size - 1 - rank_high;  // above rank_low
+    std::nth_element(at(rank_low + 1), at(high_position), sample.end());
+    const double pivot_high = sample[high_position];
+
+    scratch.resize(2 * n);
+    double* const low_side = scratch.data();
+    double* const high_side = scratch.data() + n;
+    std::size_t low_count = 0;
+    std::size_t high_count = 0;
+    for (const double v : values) {
+        low_side[low_count] = v;
+        low_count += pivot_low < v ? 0 : 1;
+        high_side[high_count] = v;
+        high_count += v < pivot_high ? 0 : 1;
+    }
+    // Each side holds every value up to (down to) its pivot: a prefix of its order, so its k-th
+    // is the k-th of all.
+    Tails tails{};
+    if (low_count > k_low) {
+        std::nth_element(low_side, low_side + k_low, low_side + low_count);
+        tails.low = low_side[k_low];
+    }
+    if (high_count > k_high) {
+        std::nth_element(high_side, high_side + k_high, high_side + high_count, std::greater<>());
+        tails.high = high_side[k_high];
+    }
+    if (low_count <= k_low) tails.low = kth_in_order(values, k_low, std::less<>(), scratch);
+    if (high_count <= k_high) tails.high = kth_in_order(values, k_high, std::greater<>(), scratch);
+    return tails;
 }
 
 }  // namespace
@@ -205,9 +235,9 @@ void set_limits(std::span<const double> exponents, BmcEstimate& estimate,
     const double count = static_cast<double>(kept);
     const auto lower_index = std::min(kept - 1, static_cast<std::size_t>(std::floor(0.025 * count)));
     const auto upper_index = std::min(kept - 1, static_cast<std::size_t>(std::floor(0.975 * count)));
-    estimate.lower = std::exp(kth_in_order(exponents, lower_index, std::less<>(), scratch));
-    estimate.upper =
-        std::exp(kth_in_order(exponents, kept - 1 - upper_index, std::greater<>(), scratch));
+    const Tails tails = tails_of(exponents, lower_index, kept - 1 - upper_index, scratch);
+    estimate.lower = std::exp(tails.low);
+    estimate.upper = std::exp(tails.high);
 }
 
 // The usable exponents (level - a*) / b* of the samples, in sample order, gathered without
