@@ -68,7 +68,8 @@ void resample(std::span<const PointTerms> points, Draw& draw, Index* indices,
             sxx += point.xx;
             x_varies |= point.x != first_x;
         }
-        const LineSums line{n, sx, sy, sxy, sxx, first_x, x_varies};
+        const LineSums line{.n = n, .sx = sx, .sy = sy, .sxy = sxy, .sxx = sxx,
+                            .first_x = first_x, .x_varies = x_varies};
         const double slope = line.slope();
         samples.push_back({slope, line.intercept(slope)});
     }
