@@ -243,13 +243,27 @@ void set_limits(std::span<const double> exponents, BmcEstimate& estimate,
 
 // The usable exponents (level - a*) / b* of the samples, in sample order, gathered without
 // branching on the outcome.
+// Two samples at a time through the vector unit: the same IEEE operations per lane, half the
+// divisions' issue slots (division bounds this loop).
 std::span<const double> usable_exponents(std::span<const BootstrapFit> samples, double level,
                                          std::vector<double>& exponents) {
+    using Pair = double __attribute__((vector_size(16)));
     exponents.resize(samples.size());
     double* out = exponents.data();
     std::size_t kept = 0;
-    for (const auto& sample : samples) {
-        const double v = (level - sample.intercept) / sample.slope;
+    std::size_t i = 0;
+    for (; i + 1 < samples.size(); i += 2) {
+        const Pair slopes = {samples[i].slope, samples[i + 1].slope};
+        const Pair intercepts = {samples[i].intercept, samples[i + 1].intercept};
+        const Pair levels = {level, level};
+        const Pair v = (levels - intercepts) / slopes;
+        out[kept] = v[0];
+        kept += usable_exponent(v[0]) ? 1 : 0;
+        out[kept] = v[1];
+        kept += usable_exponent(v[1]) ? 1 : 0;
+    }
+    for (; i < samples.size(); ++i) {
+        const double v = (level - samples[i].intercept) / samples[i].slope;
         out[kept] = v;
         kept += usable_exponent(v) ? 1 : 0;
     }
