@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libboost-math-dev libpng-dev
   fonts-liberation2 libjs-katex fonts-katex librsvg2-bin
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool dbus-daemon qpdf poppler-utils
+  xvfb xauth xdotool dbus-daemon qpdf poppler-utils parallel
   clang-14 libclang-rt-14-dev
   desktop-file-utils appstream lintian dpkg-dev file
 )

@@ -6,6 +6,10 @@
 
 namespace vexamor::cli {
 
+CliAppHandle::CliAppHandle(std::optional<std::uint64_t> seed) {
+    if (seed) generator_ = engine::seeded_bootstrap_generator(*seed);
+}
+
 Result<std::filesystem::path> CliAppHandle::configuration_folder() const {
     return files::user_configuration_folder();
 }
@@ -16,6 +20,10 @@ Result<std::filesystem::path> CliAppHandle::data_folder() const {
 
 void CliAppHandle::open_help_window(std::function<void(Result<void>)> done) {
     done(fail("Prozori su dostupni samo u desktop aplikaciji Vexamor."));
+}
+
+engine::BootstrapGenerator* CliAppHandle::bootstrap_generator() {
+    return generator_ ? &*generator_ : nullptr;
 }
 
 }  // namespace vexamor::cli

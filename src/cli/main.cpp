@@ -10,6 +10,7 @@
 
 #include "app_handle.hpp"
 #include "batch.hpp"
+#include "seed_option.hpp"
 
 namespace {
 
@@ -22,6 +23,10 @@ constexpr std::string_view usage = R"(Upotreba:
   vexamor-cli batch
       Čita jedan zahtjev po retku sa standardnog ulaza, {"command": NAREDBA, "args": {...}}, i za
       svaki ispisuje jedan redak {"ok": VRIJEDNOST} ili {"error": PORUKA}, istim redom.
+  vexamor-cli --seed N call|batch ...
+      Bootstrap granica BMC metoda probit, logit i Weibull vuče iz generatora zasijanog brojem
+      N (cijeli broj od 0 do 18446744073709551615): dva pokretanja s istim N i istim ulazom daju
+      isti izlaz. Bez --seed generator se sije iz entropije sustava.
   vexamor-cli --help
       Ispisuje ovu pomoć.
 
@@ -71,8 +76,7 @@ private:
     std::ostream answers_;
 };
 
-int batch() {
-    vexamor::cli::CliAppHandle app;
+int batch(vexamor::cli::CliAppHandle& app) {
     ConsoleLinesToStandardError console;
     errno = 0;
     const bool all_written =
@@ -82,8 +86,8 @@ int batch() {
     return output_status(console.answers());
 }
 
-int call(std::string_view command, std::string_view args, std::ostream& answers) {
-    vexamor::cli::CliAppHandle app;
+int call(std::string_view command, std::string_view args, std::ostream& answers,
+         vexamor::cli::CliAppHandle& app) {
     const vexamor::bridge::Answer answer = vexamor::bridge::dispatch_now(command, args, app);
     if (!answer) {
         std::cerr << answer.message() << '\n';
@@ -102,14 +106,21 @@ int main(int argc, char** argv) {
     // error), so a session reads the same whichever front end ran it. Each answer is one whole line.
     std::ostream& answers = std::cout;
 
+    const vexamor::cli::SeedOption seed = vexamor::cli::take_seed_option(argc, argv);
+    if (seed.error) {
+        std::cerr << *seed.error << '\n' << usage;
+        return 2;
+    }
+    vexamor::cli::CliAppHandle app(seed.seed);
+
     const std::string_view mode = argc > 1 ? argv[1] : "";
     int status = 0;
-    if (argc == 1 || mode == "--help" || mode == "-h") {
+    if ((argc == 1 && !seed.seed) || mode == "--help" || mode == "-h") {
         answers << usage;
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
-        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers);
+        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, app);
     } else if (mode == "batch" && argc == 2) {
-        status = batch();
+        status = batch(app);
     } else {
         std::cerr << usage;
         status = 2;

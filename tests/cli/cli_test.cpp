@@ -225,6 +225,43 @@ TEST_F(Cli, BatchAnalysesMatchSingleCalls) {
     EXPECT_EQ(batch.out, "{\"ok\":" + single.out.substr(0, single.out.size() - 1) + "}\n");
 }
 
+TEST_F(Cli, SeedMakesTheBootstrapLimitsRepeat) {
+    const std::string data = R"({"data":[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]})";
+    const std::string requests = "{\"command\":\"calculate_lc50\",\"args\":" + data + "}\n"
+                                 "{\"command\":\"calculate_logit\",\"args\":" + data + "}\n"
+                                 "{\"command\":\"calculate_weibull\",\"args\":" + data + "}\n";
+    const Outcome first = run({"--seed", "42", "batch"}, requests);
+    const Outcome again = run({"--seed", "42", "batch"}, requests);
+    const Outcome other = run({"--seed", "43", "batch"}, requests);
+    const Outcome unseeded = run({"batch"}, requests);
+    const Outcome unseeded_again = run({"batch"}, requests);
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(first.out.find("error"), std::string::npos) << first.out;
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_NE(other.out, first.out);
+    EXPECT_NE(unseeded_again.out, unseeded.out);  // limits from entropy: equal with odds ~0
+
+    const Outcome call = run({"--seed", "42", "call", "calculate_lc50", data});
+    const Outcome call_again = run({"--seed", "42", "call", "calculate_lc50", data});
+    ASSERT_EQ(call.status, 0);
+    EXPECT_EQ(call_again.out, call.out);
+    // A call's generator is fresh, like the first request of a batch.
+    EXPECT_EQ("{\"ok\":" + call.out.substr(0, call.out.size() - 1) + "}",
+              first.out.substr(0, first.out.find('\n')));
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--seed"}, std::vector<std::string>{"--seed", "batch"},
+          std::vector<std::string>{"--seed", "-1", "batch"},
+          std::vector<std::string>{"--seed", "18446744073709551616", "batch"},
+          std::vector<std::string>{"--seed", "7x", "batch"}, std::vector<std::string>{"--seed", "7"},
+          std::vector<std::string>{"batch", "--seed", "7"}}) {
+        const Outcome misuse = run(arguments, requests);
+        EXPECT_EQ(misuse.status, 2) << arguments.back();
+        EXPECT_EQ(misuse.out, "");
+        EXPECT_NE(misuse.err.find("--seed"), std::string::npos);
+    }
+}
+
 TEST_F(Cli, UsageOnHelpAndOnMisuse) {
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
                                                       std::vector<std::string>{}}) {
@@ -234,6 +271,7 @@ TEST_F(Cli, UsageOnHelpAndOnMisuse) {
         EXPECT_NE(help.out.find("calculate_trimmed_spearman_karber"), std::string::npos);
         for (const char* command : {"calculate_probit_ml", "calculate_logit_ml", "calculate_weibull_ml"})
             EXPECT_NE(help.out.find(command), std::string::npos) << command;
+        EXPECT_NE(help.out.find("vexamor-cli --seed N"), std::string::npos);
     }
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"frobnicate"}, std::vector<std::string>{"call"},

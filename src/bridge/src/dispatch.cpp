@@ -59,6 +59,18 @@ Answer analysis(ArgumentReader& read, AppHandle&) {
     return Json(result.value());
 }
 
+// A least-squares analysis, whose bootstrap draws from the front end's generator when it has one.
+template <class Record,
+          Result<Record> (*Analyse)(const engine::ExperimentData&, engine::BootstrapGenerator&)>
+Answer resampling_analysis(ArgumentReader& read, AppHandle& app) {
+    auto input = read_analysis_input(read);
+    if (!input) return input.failure();
+    engine::BootstrapGenerator* own = app.bootstrap_generator();
+    auto result = Analyse(*input, own ? *own : engine::thread_generator());
+    if (!result) return result.failure();
+    return Json(result.value());
+}
+
 Result<engine::SpearmanKarberResult> spearman_karber(const engine::ExperimentData& data) {
     return engine::calculate_spearman_karber(data, std::cerr);
 }
@@ -134,9 +146,9 @@ void open_help_window(AppHandle& app, Reply reply) {
 
 // Sized by its rows, so adding a command is adding a row.
 constexpr Command commands[]{
-    {"calculate_lc50", &analysis<&engine::calculate_lc50>},
-    {"calculate_logit", &analysis<&engine::calculate_logit>},
-    {"calculate_weibull", &analysis<&engine::calculate_weibull>},
+    {"calculate_lc50", &resampling_analysis<engine::ProbitResult, &engine::calculate_lc50>},
+    {"calculate_logit", &resampling_analysis<engine::LogitResult, &engine::calculate_logit>},
+    {"calculate_weibull", &resampling_analysis<engine::WeibullResult, &engine::calculate_weibull>},
     {"calculate_spearman_karber", &analysis<&spearman_karber>},
     {"calculate_trimmed_spearman_karber", &trimmed_spearman_karber},
     {"calculate_probit_ml", &analysis<&engine::calculate_probit_ml>},

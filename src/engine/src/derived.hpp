@@ -9,6 +9,7 @@
 
 #include "models.hpp"
 #include "regression.hpp"
+#include "vexamor/engine/analysis.hpp"
 #include "vexamor/engine/records.hpp"
 
 namespace vexamor::engine {
@@ -37,9 +38,6 @@ struct BootstrapFit {
 
 inline constexpr std::size_t bootstrap_replicates = 1000;
 
-// The generator of the calling thread, seeded once from the operating system's entropy.
-std::mt19937_64& thread_generator();
-
 // 1000 refits of (x, y) resampled with replacement, unbiased index draws; empty when fewer
 // than 3 points. Each slope/intercept is what linear_regression gives on the drawn points.
 std::vector<BootstrapFit> bootstrap_fits(std::span<const double> x, std::span<const double> y,
@@ -56,9 +54,11 @@ struct BmcEstimate {
 BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double level,
                                   double slope, double intercept);
 
-// BMC10 and BMC20 of the fitted line with limits from one shared bootstrap of (x, y).
+// BMC10 and BMC20 of the fitted line with limits from one shared bootstrap of (x, y), drawn
+// from `generator`; the same as calculate_bmc_with_ci on bootstrap_fits at each level.
 BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
-                                        const RegressionMethod& method, const LineFit& fit);
+                                        const RegressionMethod& method, const LineFit& fit,
+                                        std::mt19937_64& generator);
 
 // The derived values of the Spearman–Kärber methods, which fit no curve: EC10, EC90 and the
 // benchmark concentrations are not estimable (NaN); the rest as assemble_additional_values.

@@ -9,8 +9,12 @@ namespace vexamor::engine {
 
 // Unbiased indices in [0, m) from Bits-wide pieces of the generator's 64-bit words, several
 // draws per generator call (Lemire's multiply-and-reject, as std::uniform_int_distribution
-// does on whole words). The generator dominates the bootstrap's cost; a piece is rejected with
-// probability below m / 2^Bits, so narrow pieces serve only small m.
+// does on whole words). A piece is rejected with probability below m / 2^Bits, so narrow pieces
+// serve only small m. The pieces of a word are used from its low end; a rejected piece is
+// skipped and the next one tried, so the indices are a fixed function of the generator's words.
+//
+// Acceptance is counted rather than branched on, so drawing a replicate's indices in one go
+// (fill) runs without unpredictable branches.
 template <unsigned Bits>
 class IndexDraw {
 public:
@@ -20,24 +24,35 @@ public:
         : generator_(generator), m_(m), threshold_(range % m) {}
 
     std::size_t operator()() {
-        for (;;) {
-            const std::uint64_t product = next_piece() * m_;
-            if ((product & (range - 1)) >= threshold_) return product >> Bits;
+        std::size_t index = 0;
+        fill(&index, 1);
+        return index;
+    }
+
+    // The next `count` indices, in the order operator() would give them.
+    template <class Index>
+    void fill(Index* out, std::size_t count) {
+        // Locals, not members: stores through `out` (bytes, for small m) may alias anything.
+        std::uint64_t word = word_;
+        unsigned pieces_left = pieces_left_;
+        const std::uint64_t m = m_;
+        const std::uint64_t threshold = threshold_;
+        for (std::size_t k = 0; k < count;) {
+            if (pieces_left == 0) {
+                word = generator_();
+                pieces_left = 64 / Bits;
+            }
+            const std::uint64_t product = (word & (range - 1)) * m;
+            word >>= Bits;
+            --pieces_left;
+            out[k] = static_cast<Index>(product >> Bits);
+            k += (product & (range - 1)) >= threshold ? 1 : 0;
         }
+        word_ = word;
+        pieces_left_ = pieces_left;
     }
 
 private:
-    std::uint64_t next_piece() {
-        if (pieces_left_ == 0) {
-            word_ = generator_();
-            pieces_left_ = 64 / Bits;
-        }
-        --pieces_left_;
-        const std::uint64_t piece = word_ & (range - 1);
-        word_ >>= Bits;
-        return piece;
-    }
-
     std::mt19937_64& generator_;
     std::uint64_t m_;
     std::uint64_t threshold_;  // 2^Bits mod m: pieces whose low product part is below it are redrawn

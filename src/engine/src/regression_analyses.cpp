@@ -53,7 +53,7 @@ bool flat_response(const ExperimentData& data, double natural_mortality) {
 }
 
 template <RegressionModel Model>
-Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
+Result<RegressionResult<Model>> analyse(const ExperimentData& data, BootstrapGenerator& generator) {
     if (auto valid = validate_groups(data); !valid) return valid.failure();
     auto control = summarise_control(data);
     if (!control) return control.failure();
@@ -79,7 +79,7 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
     const LineFit fit = flat ? LineFit{none, none, none} : linear_regression(x, y);
     const BenchmarkDose benchmark =
         flat ? BenchmarkDose{none, none, none, none, none, none}
-             : calculate_benchmark_doses(x, y, method, fit);
+             : calculate_benchmark_doses(x, y, method, fit, generator);
     result.lc50 = concentration_at(fit, method.lc50_level);
     result.slope = fit.slope;
     result.intercept = fit.intercept;
@@ -96,15 +96,27 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data) {
 }  // namespace
 
 Result<ProbitResult> calculate_lc50(const ExperimentData& data) {
-    return analyse<RegressionModel::probit>(data);
+    return analyse<RegressionModel::probit>(data, thread_generator());
+}
+
+Result<ProbitResult> calculate_lc50(const ExperimentData& data, BootstrapGenerator& generator) {
+    return analyse<RegressionModel::probit>(data, generator);
 }
 
 Result<LogitResult> calculate_logit(const ExperimentData& data) {
-    return analyse<RegressionModel::logit>(data);
+    return analyse<RegressionModel::logit>(data, thread_generator());
+}
+
+Result<LogitResult> calculate_logit(const ExperimentData& data, BootstrapGenerator& generator) {
+    return analyse<RegressionModel::logit>(data, generator);
 }
 
 Result<WeibullResult> calculate_weibull(const ExperimentData& data) {
-    return analyse<RegressionModel::weibull>(data);
+    return analyse<RegressionModel::weibull>(data, thread_generator());
+}
+
+Result<WeibullResult> calculate_weibull(const ExperimentData& data, BootstrapGenerator& generator) {
+    return analyse<RegressionModel::weibull>(data, generator);
 }
 
 }  // namespace vexamor::engine

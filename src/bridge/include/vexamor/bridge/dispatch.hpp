@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vexamor/engine/analysis.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::bridge {
@@ -30,6 +31,11 @@ public:
     // Shows the Help window (creating it, or focusing it when open). `done` runs exactly once,
     // possibly from another thread, with success or the shell's error text.
     virtual void open_help_window(std::function<void(Result<void>)> done) = 0;
+    // The generator the least-squares analyses draw their bootstrap from, for front ends whose
+    // runs must repeat exactly (vexamor-cli --seed); nullptr (the default): the calling thread's
+    // own, seeded from entropy. The handle is passed per call, so a batch may answer each request
+    // through a handle of its own whose generator is seeded for that request alone.
+    virtual engine::BootstrapGenerator* bootstrap_generator() { return nullptr; }
 };
 
 // Runs one command call: name matched exactly against the command table, arguments as JSON text.

@@ -4,24 +4,42 @@
 // computed from valid input (a degenerate fit) are returned as non-finite doubles, never as a
 // failure, and are written as JSON null.
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
+#include <random>
 
 #include "vexamor/engine/records.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::engine {
 
+// The generator the least-squares analyses draw their benchmark bootstrap from.
+using BootstrapGenerator = std::mt19937_64;
+
+// The calling thread's generator, seeded once from the operating system's entropy: what the
+// analyses draw from unless the caller gives them a generator of its own.
+BootstrapGenerator& thread_generator();
+
+// A generator whose draws are a fixed function of (seed, stream), for runs that must repeat
+// exactly (vexamor-cli --seed). Different streams of one seed are unrelated, so a batch can give
+// each request a generator of its own, e.g. with its line number as the stream.
+BootstrapGenerator seeded_bootstrap_generator(std::uint64_t seed, std::uint64_t stream = 0);
+
 // Probit regression. Probits exact to ~1e-15 (Boost.Math quantile); fit, LC50 and EC values
-// to double rounding of the closed-form least squares; bootstrap limits vary between runs.
+// to double rounding of the closed-form least squares; bootstrap limits vary between runs
+// unless the bootstrap draws from a seeded generator of the caller's.
 Result<ProbitResult> calculate_lc50(const ExperimentData& data);
+Result<ProbitResult> calculate_lc50(const ExperimentData& data, BootstrapGenerator& generator);
 
 // Logit regression; same accuracy guarantees as calculate_lc50.
 Result<LogitResult> calculate_logit(const ExperimentData& data);
+Result<LogitResult> calculate_logit(const ExperimentData& data, BootstrapGenerator& generator);
 
 // Weibull regression on y = -ln(-ln p), every level read on that same scale; same accuracy
 // guarantees as calculate_lc50.
 Result<WeibullResult> calculate_weibull(const ExperimentData& data);
+Result<WeibullResult> calculate_weibull(const ExperimentData& data, BootstrapGenerator& generator);
 
 // Spearman–Kärber estimate with its 95 % interval, deterministic and exact to double rounding;
 // warnings and the debug line go to `diagnostics`, one line each.
