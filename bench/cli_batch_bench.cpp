@@ -1,5 +1,6 @@
 // vexamor-cli's batch loop in process: 10 000 analysis requests, parsed, dispatched, analysed and
-// answered as JSON lines, the way `vexamor-cli batch < requests > answers` runs them.
+// answered as JSON lines, the way `vexamor-cli batch --jobs N < requests > answers` runs them.
+// Goal: two workers answer at least 1.8 times the requests per second of one, on 2 cores.
 
 #include <benchmark/benchmark.h>
 
@@ -46,16 +47,23 @@ void BatchOf10000Requests(benchmark::State& state) {
     // Diagnostics (the Spearman–Kärber lines) would go to a terminal here; drop them as
     // `2>/dev/null` would.
     std::streambuf* diagnostics = std::cerr.rdbuf(&discard);
+    vexamor::cli::BatchOptions options;
+    options.jobs = static_cast<unsigned>(state.range(1));
     for (auto _ : state) {
         std::istringstream requests(input);
-        vexamor::cli::run_batch(requests, answers, app, false);
+        vexamor::cli::run_parallel_batch(requests, answers, app, options);
     }
     std::cerr.rdbuf(diagnostics);
     state.counters["requests_per_second"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * requests_per_batch, benchmark::Counter::kIsRate);
-    state.SetLabel(state.range(0) < 4 ? methods[state.range(0)] : "all four methods in turn");
+    state.SetLabel(std::string(state.range(0) < 4 ? methods[state.range(0)] : "all four methods in turn") +
+                   ", " + std::to_string(state.range(1)) + " worker(s)");
 }
 
-BENCHMARK(BatchOf10000Requests)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+// Wall-clock time: the workers' CPU time adds up, the waiting for answers does not.
+BENCHMARK(BatchOf10000Requests)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 4, 1), {1, 2}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "batch.hpp"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
+#include "ordered_workers.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::cli {
@@ -48,26 +51,75 @@ std::string too_long_answer(std::size_t max_bytes) {
     return error_line("zahtjev je predug: redak ima više od " + std::to_string(max_bytes) + " bajtova");
 }
 
-}  // namespace
+// A request line read as far as the dispatcher needs it: the command's name and its arguments,
+// or the error line that answers it.
+struct Request {
+    std::string command;
+    Json args;
+    std::optional<std::string> error_answer;
+};
 
-std::string answer_request_line(std::string_view line, bridge::AppHandle& app) {
+Request parse_request(std::string_view line) {
     // The JSON reader would stop at a NUL and answer the part before it.
-    if (line.find('\0') != std::string_view::npos) return error_line("zahtjev sadrži NUL bajt");
+    if (line.find('\0') != std::string_view::npos) return {{}, {}, error_line("zahtjev sadrži NUL bajt")};
     auto request = text::parse_json(line);
-    if (!request) return error_line("zahtjev nije valjan JSON: " + request.message());
+    if (!request) return {{}, {}, error_line("zahtjev nije valjan JSON: " + request.message())};
     if (!request->is_object()) {
-        return error_line("zahtjev mora biti JSON objekt {\"command\": ..., \"args\": {...}}");
+        return {{}, {}, error_line("zahtjev mora biti JSON objekt {\"command\": ..., \"args\": {...}}")};
     }
     const auto command = request->find("command");
     if (command == request->end() || !command->is_string()) {
-        return error_line("zahtjevu nedostaje naziv naredbe (\"command\" kao tekst)");
+        return {{}, {}, error_line("zahtjevu nedostaje naziv naredbe (\"command\" kao tekst)")};
     }
     const auto args = request->find("args");
-    const Json no_arguments = Json::object();
-    const bridge::Answer answer = bridge::dispatch_parsed_now(
-        command->get_ref<const std::string&>(), args == request->end() ? no_arguments : *args, app);
+    return {command->get<std::string>(), args == request->end() ? Json::object() : std::move(*args),
+            std::nullopt};
+}
+
+std::string answer_request(const Request& request, bridge::AppHandle& app) {
+    if (request.error_answer) return *request.error_answer;
+    const bridge::Answer answer = bridge::dispatch_parsed_now(request.command, request.args, app);
     if (!answer) return error_line(answer.message());
     return "{\"ok\":" + compact(answer.value()) + "}";
+}
+
+// The analyses keep nothing and touch no file; every other command (settings, log, report,
+// windows) shares state with its neighbours and keeps its place in the input order.
+bool runs_independently(const Request& request) {
+    return request.error_answer || request.command.starts_with("calculate_");
+}
+
+// The run's handle for one request, with a bootstrap generator of the request's own.
+class RequestHandle final : public bridge::AppHandle {
+public:
+    RequestHandle(bridge::AppHandle& run, engine::BootstrapGenerator generator)
+        : run_(run), generator_(std::move(generator)) {}
+    Result<std::filesystem::path> configuration_folder() const override {
+        return run_.configuration_folder();
+    }
+    Result<std::filesystem::path> data_folder() const override { return run_.data_folder(); }
+    void open_help_window(std::function<void(Result<void>)> done) override {
+        run_.open_help_window(std::move(done));
+    }
+    engine::BootstrapGenerator* bootstrap_generator() override { return &generator_; }
+
+private:
+    bridge::AppHandle& run_;
+    engine::BootstrapGenerator generator_;
+};
+
+std::string answer_numbered_request(const Request& request, std::uint64_t line_number,
+                                    const std::optional<std::uint64_t>& seed, bridge::AppHandle& app) {
+    if (!seed) return answer_request(request, app);
+    // Streams count lines from 0, so the first request draws what a single `call` draws.
+    RequestHandle handle(app, engine::seeded_bootstrap_generator(*seed, line_number - 1));
+    return answer_request(request, handle);
+}
+
+}  // namespace
+
+std::string answer_request_line(std::string_view line, bridge::AppHandle& app) {
+    return answer_request(parse_request(line), app);
 }
 
 bool run_batch(std::istream& requests, std::ostream& answers, bridge::AppHandle& app, bool flush_each,
@@ -81,6 +133,44 @@ bool run_batch(std::istream& requests, std::ostream& answers, bridge::AppHandle&
         if (flush_each) answers.flush();
         if (!answers) return false;
     }
+    answers.flush();
+    return static_cast<bool>(answers);
+}
+
+bool run_parallel_batch(std::istream& requests, std::ostream& answers, bridge::AppHandle& app,
+                        const BatchOptions& options) {
+    // Enough requests in flight to keep every worker busy while the head one finishes.
+    const std::size_t window = 64 * std::max(1u, options.jobs);
+    OrderedWorkers workers(std::max(1u, options.jobs), window, [&](const std::string& answer) {
+        answers << answer << '\n';
+        if (options.flush_each) answers.flush();
+        return static_cast<bool>(answers);
+    });
+    InOrderTurns turns;
+    std::string line;
+    for (std::uint64_t line_number = 1;; ++line_number) {
+        const LineRead read = read_request_line(requests, line, options.max_line_bytes);
+        if (read == LineRead::end) break;
+        if (read == LineRead::too_long) {
+            if (!workers.submit([max = options.max_line_bytes] { return too_long_answer(max); })) return false;
+            continue;
+        }
+        auto request = std::make_shared<const Request>(parse_request(line));
+        OrderedWorkers::Job job;
+        if (runs_independently(*request)) {
+            job = [request, line_number, &options, &app] {
+                return answer_numbered_request(*request, line_number, options.seed, app);
+            };
+        } else {
+            job = [request, line_number, &options, &app, &turns, ticket = turns.take_ticket()] {
+                return turns.run_in_turn(ticket, [&] {
+                    return answer_numbered_request(*request, line_number, options.seed, app);
+                });
+            };
+        }
+        if (!workers.submit(std::move(job))) return false;
+    }
+    if (!workers.finish()) return false;
     answers.flush();
     return static_cast<bool>(answers);
 }

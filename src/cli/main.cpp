@@ -4,7 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <charconv>
 #include <iostream>
+#include <optional>
+#include <thread>
 #include <string>
 #include <string_view>
 
@@ -20,9 +24,12 @@ constexpr std::string_view usage = R"(Upotreba:
   vexamor-cli call NAREDBA [ARGUMENTI_JSON]
       Izvodi jednu naredbu (ARGUMENTI_JSON je objekt, zadano {}). Odgovor ispisuje kao JSON na
       standardni izlaz (izlazni kod 0) ili poruku greške na standardni izlaz za greške (kod 1).
-  vexamor-cli batch
+  vexamor-cli batch [--jobs N]
       Čita jedan zahtjev po retku sa standardnog ulaza, {"command": NAREDBA, "args": {...}}, i za
-      svaki ispisuje jedan redak {"ok": VRIJEDNOST} ili {"error": PORUKA}, istim redom.
+      svaki ispisuje jedan redak {"ok": VRIJEDNOST} ili {"error": PORUKA}, istim redom. Izračune
+      izvodi N radnika istodobno (zadano: broj jezgri); naredbe postavki, loga, izvještaja i
+      prozora izvode se jedna po jedna, redom kojim su zadane. Uz --seed svaki redak vuče iz
+      generatora zasijanog brojem N i rednim brojem retka, pa izlaz ne ovisi o broju radnika.
   vexamor-cli --seed N call|batch ...
       Bootstrap granica BMC metoda probit, logit i Weibull vuče iz generatora zasijanog brojem
       N (cijeli broj od 0 do 18446744073709551615): dva pokretanja s istim N i istim ulazom daju
@@ -76,11 +83,26 @@ private:
     std::ostream answers_;
 };
 
-int batch(vexamor::cli::CliAppHandle& app) {
+// "--jobs N" after "batch": N workers (1 to 1024); without it, one per core.
+std::optional<unsigned> read_jobs(int argc, char** argv) {
+    if (argc == 2) return std::max(1u, std::thread::hardware_concurrency());
+    if (argc != 4 || std::string_view(argv[2]) != "--jobs") return std::nullopt;
+    const std::string_view text = argv[3];
+    unsigned jobs = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > 1024)
+        return std::nullopt;
+    return jobs;
+}
+
+int batch(vexamor::cli::CliAppHandle& app, unsigned jobs, std::optional<std::uint64_t> seed) {
     ConsoleLinesToStandardError console;
     errno = 0;
-    const bool all_written =
-        vexamor::cli::run_batch(std::cin, console.answers(), app, ::isatty(STDOUT_FILENO) == 1);
+    vexamor::cli::BatchOptions options;
+    options.jobs = jobs;
+    options.seed = seed;
+    options.flush_each = ::isatty(STDOUT_FILENO) == 1;
+    const bool all_written = vexamor::cli::run_parallel_batch(std::cin, console.answers(), app, options);
     // run_batch stops at the write that failed, so errno still names its reason.
     if (!all_written) return report_unwritten_answer(errno);
     return output_status(console.answers());
@@ -100,7 +122,8 @@ int call(std::string_view command, std::string_view args, std::ostream& answers,
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
+    // The standard streams stay synchronised with C's stdio: the batch's workers write their
+    // diagnostics to standard error at the same time, and stdio locks each write.
     // For `call` the commands' own console lines go where they go in the desktop application (the
     // settings store and the report writer to standard output, engine diagnostics to standard
     // error), so a session reads the same whichever front end ran it. Each answer is one whole line.
@@ -119,8 +142,8 @@ int main(int argc, char** argv) {
         answers << usage;
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
         status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, app);
-    } else if (mode == "batch" && argc == 2) {
-        status = batch(app);
+    } else if (const auto jobs = mode == "batch" ? read_jobs(argc, argv) : std::nullopt; jobs) {
+        status = batch(app, *jobs, seed.seed);
     } else {
         std::cerr << usage;
         status = 2;

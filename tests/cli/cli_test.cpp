@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "../files/fault_injection.hpp"
@@ -259,6 +260,46 @@ TEST_F(Cli, SeedMakesTheBootstrapLimitsRepeat) {
         EXPECT_EQ(misuse.status, 2) << arguments.back();
         EXPECT_EQ(misuse.out, "");
         EXPECT_NE(misuse.err.find("--seed"), std::string::npos);
+    }
+}
+
+// Workers change the speed, never the answers: the same bytes for any --jobs with a seed, and
+// the settings commands interleaved with analyses still see each other in input order.
+TEST_F(Cli, ParallelBatchAnswersAsOneWorkerInInputOrder) {
+    std::string requests;
+    const char* methods[] = {"calculate_lc50", "calculate_logit", "calculate_weibull",
+                             "calculate_probit_ml", "calculate_spearman_karber",
+                             "calculate_trimmed_spearman_karber"};
+    for (int i = 0; i < 300; ++i) {
+        const int dead = i % 9;
+        requests += std::string("{\"command\":\"") + methods[i % 6] +
+                    "\",\"args\":{\"data\":[[1,2,4,8,16],[10,10,10,10,10],[0," + std::to_string(dead / 3) +
+                    "," + std::to_string(dead / 2 + 1) + ",8,10]]}}\n";
+        if (i % 50 == 7) requests += "not json\n";
+        if (i % 40 == 3) {
+            requests += "{\"command\":\"save_settings\",\"args\":{\"state\":{\"n\":" + std::to_string(i) + "}}}\n";
+            requests += "{\"command\":\"load_settings\"}\n";
+        }
+    }
+    const Outcome one = run({"--seed", "5", "batch", "--jobs", "1"}, requests);
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* jobs : {"2", "3", "8"}) {
+        const Outcome many = run({"--seed", "5", "batch", "--jobs", jobs}, requests);
+        EXPECT_EQ(many.status, 0) << many.err;
+        EXPECT_EQ(many.out, one.out) << jobs;
+    }
+    // Every load answers the state saved on the line before it.
+    for (std::size_t at = one.out.find("{\"ok\":{\"n\":"); at != std::string::npos;
+         at = one.out.find("{\"ok\":{\"n\":", at + 1)) {
+        const std::size_t line_start = one.out.rfind('\n', at - 2);
+        EXPECT_EQ(one.out.substr(line_start + 1, 9), "{\"ok\":nul");
+    }
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 300 + 6 + 2 * 8);
+
+    for (const char* jobs : {"0", "x", "2000", ""}) {
+        const Outcome misuse = run({"batch", "--jobs", jobs}, requests);
+        EXPECT_EQ(misuse.status, 2) << jobs;
+        EXPECT_EQ(misuse.out, "");
     }
 }
 
