@@ -1,0 +1,35 @@
+#pragma once
+// The chart as the document stores it: a Flate-compressed RGB image stream. A PNG whose rows the
+// PDF can read as they are keeps its own compressed data (with the PNG predictor); any other chart
+// is decoded to 8-bit RGB and compressed anew.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vexamor/pdf_generator/chart_image.hpp"
+#include "vexamor/result.hpp"
+
+namespace vexamor::pdf {
+
+struct ChartStream {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::string deflated;    // one zlib stream
+    bool png_rows = false;  // every row starts with a PNG filter-type byte (/Predictor 15)
+};
+
+// Base64 text of a PNG to the image stream; failures as decode_chart reports them.
+Result<ChartStream> chart_stream(std::string_view base64_text);
+
+// Decoded pixels, compressed.
+ChartStream compressed_pixels(const RgbImage& image);
+
+// The PNG's own compressed rows, when the file is 8-bit RGB without interlacing, every chunk's
+// CRC holds, and the rows inflate to exactly what the header promises with valid filter types.
+// Nothing otherwise: the caller decodes the file instead, which also names what is wrong.
+std::optional<ChartStream> png_rows_as_stream(std::span<const std::uint8_t> png);
+
+}  // namespace vexamor::pdf
