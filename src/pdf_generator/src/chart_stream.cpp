@@ -1,8 +1,11 @@
 #include "vexamor/pdf_generator/chart_stream.hpp"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <new>
 
 #include "deflate.hpp"
 
@@ -44,32 +47,24 @@ std::optional<Chunk> read_chunk(std::span<const std::uint8_t> png, std::size_t& 
     return Chunk{big_endian_u32(type_and_data), {type_and_data + 4, length}};
 }
 
-// Inflates into a small scratch buffer, checking the size and every row's filter type without
-// keeping the pixels.
+// Whether the rows inflate to exactly `rows` rows of `row_bytes` (filter byte first) with valid
+// filter types. libdeflate inflates these runs of repeated pixels many times faster than zlib,
+// which is what makes passing the rows through cheaper than decoding them.
 bool rows_inflate_to(const std::string& deflated, std::size_t row_bytes, std::size_t rows) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    std::array<unsigned char, 65536> scratch{};
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
-    z.avail_in = static_cast<uInt>(deflated.size());
     const std::size_t expected = row_bytes * rows;
-    std::size_t produced = 0;
-    int status = Z_OK;
-    bool filters_valid = true;
-    while (status == Z_OK && produced <= expected) {
-        z.next_out = scratch.data();
-        z.avail_out = static_cast<uInt>(scratch.size());
-        status = inflate(&z, Z_NO_FLUSH);
-        const std::size_t count = scratch.size() - z.avail_out;
-        // Row starts inside this piece: produced + k ≡ 0 (mod row_bytes).
-        for (std::size_t k = (row_bytes - produced % row_bytes) % row_bytes; k < count; k += row_bytes)
-            filters_valid = filters_valid && scratch[k] <= 4;
-        produced += count;
-        if (status == Z_BUF_ERROR && count == 0) break;  // input ended before the stream did
-    }
-    const bool complete = status == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    return complete && filters_valid && produced == expected;
+    std::string inflated(expected, '\0');
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (inflater == nullptr) throw std::bad_alloc();
+    // Exact sizes: a stream that ends early, holds more than the rows, or is followed by further
+    // bytes is refused; the Adler-32 check is part of the call.
+    std::size_t consumed = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        inflater, deflated.data(), deflated.size(), inflated.data(), expected, &consumed, nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS || consumed != deflated.size()) return false;
+    for (std::size_t row = 0; row < expected; row += row_bytes)
+        if (static_cast<unsigned char>(inflated[row]) > 4) return false;
+    return true;
 }
 
 }  // namespace
