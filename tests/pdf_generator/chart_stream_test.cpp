@@ -1,6 +1,6 @@
-// The chart's image stream: an 8-bit RGB PNG keeps its compressed rows, everything else is decoded
-// and compressed; either way the stream reads back as exactly the decoder's pixels, and a file
-// the decoder refuses fails with the decoder's text.
+// The chart's image stream: an 8-bit RGB PNG keeps its compressed rows, an RGBA one is unfiltered
+// without the decoder, everything else goes through the decoder; either way the stream reads back
+// as exactly the decoder's pixels, and a file the decoder refuses fails with the decoder's text.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -68,11 +68,11 @@ void fix_crc(std::string& png, std::size_t chunk_offset) {
 
 std::size_t find_chunk(const std::string& png, const char* type) { return png.find(type) - 4; }
 
-// A varied RGB image, so the encoder uses every filter type.
-PngSpec varied_rgb(std::uint32_t width, std::uint32_t height) {
-    std::string samples(std::size_t{width} * height * 3, '\0');
+// A varied image, so that the encoder uses every filter type; 2 RGB, 6 RGBA.
+PngSpec varied(std::uint32_t width, std::uint32_t height, int colour_type = 2) {
+    std::string samples(std::size_t{width} * height * (colour_type == 6 ? 4 : 3), '\0');
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>((i * 7 + i / 13 * 31) % 251);
-    return {width, height, 2, 8, samples};
+    return {width, height, colour_type, 8, samples};
 }
 
 TEST(ChartStream, ReadsBackAsTheDecodersPixelsForEveryPngKind) {
@@ -81,9 +81,10 @@ TEST(ChartStream, ReadsBackAsTheDecodersPixelsForEveryPngKind) {
         PngSpec spec;
         bool passed_through;
     } cases[] = {
-        {"rgb", varied_rgb(37, 11), true},
+        {"rgb", varied(37, 11), true},
         {"rgb one pixel", {1, 1, 2, 8, "\x01\x02\x03"}, true},
         {"rgba", {2, 1, 6, 8, std::string("\x10\x20\x30\x00\xFF\x00\x00\x80", 8)}, false},
+        {"rgba varied", varied(37, 11, 6), false},
         {"gray", {2, 1, 0, 8, std::string("\0\x80", 2)}, false},
         {"rgb 16-bit", {1, 1, 2, 16, "\x12\x34\x56\x78\x9A\xBC"}, false},
         {"palette", {2, 1, 3, 8, std::string("\0\1", 2), std::string("\xFF\0\0\0\0\xFF", 6)}, false},
@@ -103,50 +104,53 @@ TEST(ChartStream, ReadsBackAsTheDecodersPixelsForEveryPngKind) {
 // Files the rows cannot be taken from as they are go to the decoder, which either reads them
 // (interlaced, trailing bytes) or fails with its own text, as it does without the shortcut.
 TEST(ChartStream, FilesThePdfCannotTakeAsTheyAreGetTheDecodersVerdict) {
-    const std::string good = encode_png(varied_rgb(20, 6));
-    const std::size_t header = find_chunk(good, "IHDR");
-    const std::size_t data = find_chunk(good, "IDAT");
-    struct Case {
-        const char* what;
-        std::string png;
-    };
-    std::vector<Case> cases;
-    {
-        std::string png = good;
-        png[data + 8 + 5] ^= 0x55;  // deflate data damaged, CRC made to fit
-        fix_crc(png, data);
-        cases.push_back({"damaged deflate data", png});
-    }
-    {
-        std::string png = good;
-        png[data + 9] ^= 0x01;  // CRC no longer fits
-        cases.push_back({"bad CRC", png});
-    }
-    {
-        std::string png = good;
-        png[header + 8 + 3] = 7;  // width 7 instead of 20: the rows hold too much data
-        fix_crc(png, header);
-        cases.push_back({"rows longer than the header says", png});
-    }
-    {
-        std::string png = good;
-        png[header + 8 + 12] = 1;  // claims Adam7 interlacing
-        fix_crc(png, header);
-        cases.push_back({"interlace flag", png});
-    }
-    cases.push_back({"no IEND", good.substr(0, find_chunk(good, "IEND"))});
-    cases.push_back({"trailing bytes", good + "tail"});
-    cases.push_back({"truncated", good.substr(0, good.size() / 2)});
-    for (const auto& c : cases) {
-        const auto decoded = decode_chart(base64(c.png));
-        const auto chart = chart_stream(base64(c.png));
-        ASSERT_EQ(chart.ok(), decoded.ok()) << c.what;
-        if (!decoded.ok()) {
-            EXPECT_EQ(chart.message(), decoded.message()) << c.what;
-            continue;
+    for (const int colour_type : {2, 6}) {
+        SCOPED_TRACE(colour_type);
+        const std::string good = encode_png(varied(20, 6, colour_type));
+        const std::size_t header = find_chunk(good, "IHDR");
+        const std::size_t data = find_chunk(good, "IDAT");
+        struct Case {
+            const char* what;
+            std::string png;
+        };
+        std::vector<Case> cases;
+        {
+            std::string png = good;
+            png[data + 8 + 5] ^= 0x55;  // deflate data damaged, CRC made to fit
+            fix_crc(png, data);
+            cases.push_back({"damaged deflate data", png});
         }
-        EXPECT_FALSE(chart->png_rows) << c.what;
-        EXPECT_EQ(read_back(*chart), decoded->pixels) << c.what;
+        {
+            std::string png = good;
+            png[data + 9] ^= 0x01;  // CRC no longer fits
+            cases.push_back({"bad CRC", png});
+        }
+        {
+            std::string png = good;
+            png[header + 8 + 3] = 7;  // width 7 instead of 20: the rows hold too much data
+            fix_crc(png, header);
+            cases.push_back({"rows longer than the header says", png});
+        }
+        {
+            std::string png = good;
+            png[header + 8 + 12] = 1;  // claims Adam7 interlacing
+            fix_crc(png, header);
+            cases.push_back({"interlace flag", png});
+        }
+        cases.push_back({"no IEND", good.substr(0, find_chunk(good, "IEND"))});
+        cases.push_back({"trailing bytes", good + "tail"});
+        cases.push_back({"truncated", good.substr(0, good.size() / 2)});
+        for (const auto& c : cases) {
+            const auto decoded = decode_chart(base64(c.png));
+            const auto chart = chart_stream(base64(c.png));
+            ASSERT_EQ(chart.ok(), decoded.ok()) << c.what;
+            if (!decoded.ok()) {
+                EXPECT_EQ(chart.message(), decoded.message()) << c.what;
+                continue;
+            }
+            EXPECT_FALSE(chart->png_rows) << c.what;
+            EXPECT_EQ(read_back(*chart), decoded->pixels) << c.what;
+        }
     }
     EXPECT_EQ(chart_stream("abc").message(), decode_chart("abc").message());
 }

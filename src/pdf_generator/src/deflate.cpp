@@ -6,10 +6,9 @@
 
 namespace vexamor::pdf {
 
-std::string deflate_stream(std::string_view data, DeflateContent content) {
+std::string deflate_stream(std::string_view data) {
     z_stream z{};
-    const int strategy = content == DeflateContent::pixels ? Z_RLE : Z_DEFAULT_STRATEGY;
-    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, strategy) != Z_OK) throw std::bad_alloc();
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) throw std::bad_alloc();
     std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = static_cast<uInt>(data.size());

@@ -47,7 +47,7 @@ void add_font_program(PdfDocument& document, int number, const std::string& prog
                         Dictionary{}
                             .add("Filter", name("FlateDecode"))
                             .add("Length1", integer(static_cast<long long>(program.size()))),
-                        deflate_stream(program, DeflateContent::general));
+                        deflate_stream(program));
 }
 
 Dictionary encoding_dictionary() {
@@ -152,7 +152,7 @@ std::string assemble_document(const ChartStream& chart, std::string_view page_co
     document.add_object(13, font_dictionary(italic.name, 14, fonts.regular_widths));
     document.add_stream(7, image_dictionary(chart), chart.deflated);
     document.add_stream(8, Dictionary{}.add("Filter", name("FlateDecode")),
-                        deflate_stream(page_content, DeflateContent::general));
+                        deflate_stream(page_content));
     document.add_object(9, page_dictionary());
     document.add_object(10, Dictionary{}.add("Type", name("Pages")).add("Count", integer(1)).add("Kids", array({reference(9)})));
     document.add_object(11, Dictionary{}.add("Type", name("Catalog")).add("Pages", reference(10)));

@@ -1,7 +1,8 @@
 #pragma once
-// The chart as the document stores it: a Flate-compressed RGB image stream. A PNG whose rows the
-// PDF can read as they are keeps its own compressed data (with the PNG predictor); any other chart
-// is decoded to 8-bit RGB and compressed anew.
+// The chart as the document stores it: a Flate-compressed RGB image stream. An 8-bit RGB PNG keeps
+// its own compressed rows (read through the PNG predictor); an 8-bit RGBA one is unfiltered here
+// and compressed anew without its alpha; any other chart goes through the image decoder and is
+// compressed from its pixels.
 
 #include <cstdint>
 #include <optional>
@@ -27,9 +28,9 @@ Result<ChartStream> chart_stream(std::string_view base64_text);
 // Decoded pixels, compressed.
 ChartStream compressed_pixels(const RgbImage& image);
 
-// The PNG's own compressed rows, when the file is 8-bit RGB without interlacing, every chunk's
-// CRC holds, and the rows inflate to exactly what the header promises with valid filter types.
-// Nothing otherwise: the caller decodes the file instead, which also names what is wrong.
+// The stream of an 8-bit RGB or RGBA file without interlacing whose chunks pass their checks and
+// whose rows inflate to exactly what the header promises. Nothing otherwise: the caller decodes
+// the file instead, which also names what is wrong.
 std::optional<ChartStream> png_rows_as_stream(std::span<const std::uint8_t> png);
 
 }  // namespace vexamor::pdf

@@ -1,0 +1,169 @@
+#include "png_rows.hpp"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace vexamor::pdf {
+
+namespace {
+
+// The decoder refuses larger sides; such a file goes to it and fails there with its own text.
+constexpr std::uint32_t max_side_pixels = 10000;
+
+constexpr std::array<std::uint8_t, 8> png_signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::uint32_t big_endian_u32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+struct Chunk {
+    std::uint32_t type = 0;
+    std::span<const std::uint8_t> data;
+};
+
+constexpr std::uint32_t chunk_type(const char (&name)[5]) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 8 |
+           static_cast<unsigned char>(name[3]);
+}
+
+// The chunk at `offset`, when it lies inside the file and its CRC holds.
+std::optional<Chunk> read_chunk(std::span<const std::uint8_t> png, std::size_t& offset) {
+    if (png.size() - offset < 12) return std::nullopt;
+    const std::uint32_t length = big_endian_u32(&png[offset]);
+    if (length > png.size() - offset - 12) return std::nullopt;
+    const std::uint8_t* type_and_data = &png[offset + 4];
+    const std::uint32_t stored_crc = big_endian_u32(type_and_data + 4 + length);
+    if (crc32(crc32(0, nullptr, 0), type_and_data, length + 4) != stored_crc) return std::nullopt;
+    offset += std::size_t{length} + 12;
+    return Chunk{big_endian_u32(type_and_data), {type_and_data + 4, length}};
+}
+
+struct DecompressorRelease {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Exactly `size` bytes from the zlib stream, which must end where the data ends; its Adler-32
+// is checked by the call.
+std::optional<std::string> inflate_exactly(const std::string& deflated, std::size_t size) {
+    const std::unique_ptr<libdeflate_decompressor, DecompressorRelease> inflater(libdeflate_alloc_decompressor());
+    if (!inflater) throw std::bad_alloc();
+    std::string out(size, '\0');
+    std::size_t consumed = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(inflater.get(), deflated.data(), deflated.size(),
+                                                                   out.data(), size, &consumed, nullptr);
+    if (result != LIBDEFLATE_SUCCESS || consumed != deflated.size()) return std::nullopt;
+    return out;
+}
+
+int paeth(int left, int up, int up_left) {
+    const int estimate = left + up - up_left;
+    const int to_left = std::abs(estimate - left), to_up = std::abs(estimate - up),
+              to_up_left = std::abs(estimate - up_left);
+    if (to_left <= to_up && to_left <= to_up_left) return left;
+    return to_up <= to_up_left ? up : up_left;
+}
+
+// Undoes one row's filter in place; `previous` is the row above, already unfiltered (zeros for
+// the first row). Filter types were checked to be 0..4.
+void unfilter_row(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previous, std::size_t length,
+                  std::size_t pixel_bytes) {
+    switch (filter) {
+    case 1:
+        for (std::size_t i = pixel_bytes; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - pixel_bytes]);
+        return;
+    case 2:
+        for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+        return;
+    case 3:
+        for (std::size_t i = 0; i < length; ++i) {
+            const int left = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
+            row[i] = static_cast<std::uint8_t>(row[i] + (left + previous[i]) / 2);
+        }
+        return;
+    case 4:
+        for (std::size_t i = 0; i < length; ++i) {
+            const bool has_left = i >= pixel_bytes;
+            row[i] = static_cast<std::uint8_t>(row[i] + paeth(has_left ? row[i - pixel_bytes] : 0, previous[i],
+                                                              has_left ? previous[i - pixel_bytes] : 0));
+        }
+        return;
+    default: return;
+    }
+}
+
+}  // namespace
+
+std::optional<PngRows> read_png_rows(std::span<const std::uint8_t> png) {
+    if (png.size() < png_signature.size() || !std::equal(png_signature.begin(), png_signature.end(), png.begin()))
+        return std::nullopt;
+    std::size_t offset = png_signature.size();
+    const auto header = read_chunk(png, offset);
+    if (!header || header->type != chunk_type("IHDR") || header->data.size() != 13) return std::nullopt;
+    const std::uint8_t* h = header->data.data();
+    PngRows rows;
+    rows.width = big_endian_u32(h);
+    rows.height = big_endian_u32(h + 4);
+    const std::uint8_t bit_depth = h[8], colour_type = h[9];
+    rows.channels = colour_type == 2 ? 3 : colour_type == 6 ? 4 : 0;
+    const bool plain = h[10] == 0 && h[11] == 0 && h[12] == 0;  // deflate, adaptive filters, no interlace
+    if (bit_depth != 8 || rows.channels == 0 || !plain || rows.width == 0 || rows.height == 0 ||
+        rows.width > max_side_pixels || rows.height > max_side_pixels)
+        return std::nullopt;
+
+    bool data_ended = false;
+    for (;;) {
+        const auto chunk = read_chunk(png, offset);
+        if (!chunk) return std::nullopt;
+        if (chunk->type == chunk_type("IDAT")) {
+            if (data_ended) return std::nullopt;  // image data must be one run of chunks
+            rows.deflated.append(reinterpret_cast<const char*>(chunk->data.data()), chunk->data.size());
+            continue;
+        }
+        data_ended = !rows.deflated.empty();
+        if (chunk->type == chunk_type("IEND")) break;
+        const bool critical = (chunk->type >> 24 & 0x20) == 0;
+        // A suggested palette is the only other critical chunk an RGB file may carry.
+        if (critical && chunk->type != chunk_type("PLTE")) return std::nullopt;
+    }
+    if (rows.deflated.empty() || offset != png.size()) return std::nullopt;
+
+    const std::size_t row_bytes = 1 + std::size_t{rows.width} * static_cast<std::size_t>(rows.channels);
+    auto filtered = inflate_exactly(rows.deflated, row_bytes * rows.height);
+    if (!filtered) return std::nullopt;
+    for (std::size_t row = 0; row < filtered->size(); row += row_bytes)
+        if (static_cast<std::uint8_t>((*filtered)[row]) > 4) return std::nullopt;
+    rows.filtered = std::move(*filtered);
+    return rows;
+}
+
+std::string unfiltered_rgb(const PngRows& rows) {
+    const std::size_t pixel_bytes = static_cast<std::size_t>(rows.channels);
+    const std::size_t length = std::size_t{rows.width} * pixel_bytes;
+    std::string rgb(std::size_t{rows.width} * rows.height * 3, '\0');
+    std::vector<std::uint8_t> previous(length, 0), current(length);
+    auto* out = reinterpret_cast<std::uint8_t*>(rgb.data());
+    for (std::size_t y = 0; y < rows.height; ++y) {
+        const auto* filtered = reinterpret_cast<const std::uint8_t*>(rows.filtered.data()) + y * (length + 1);
+        std::copy(filtered + 1, filtered + 1 + length, current.begin());
+        unfilter_row(filtered[0], current.data(), previous.data(), length, pixel_bytes);
+        for (std::size_t i = 0; i < length; i += pixel_bytes) {
+            *out++ = current[i];
+            *out++ = current[i + 1];
+            *out++ = current[i + 2];
+        }
+        current.swap(previous);
+    }
+    return rgb;
+}
+
+}  // namespace vexamor::pdf
