@@ -9,9 +9,8 @@ std::optional<ChartStream> png_rows_as_stream(std::span<const std::uint8_t> png)
     auto rows = read_png_rows(png);
     if (!rows) return std::nullopt;
     if (rows->channels == 3) return ChartStream{rows->width, rows->height, std::move(rows->deflated), true};
-    // The reader has no alpha for an image stream: the pixels are compressed anew without it.
-    return ChartStream{rows->width, rows->height, deflate_stream(unfiltered_rgb(*rows)),
-                       false};
+    // An image stream has no place for the alpha: the pixels are compressed anew without it.
+    return ChartStream{rows->width, rows->height, deflated_rgb(*rows), false};
 }
 
 ChartStream compressed_pixels(const RgbImage& image) {

@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "deflate.hpp"
+
 namespace vexamor::pdf {
 
 namespace {
@@ -54,14 +56,14 @@ struct DecompressorRelease {
 
 // Exactly `size` bytes from the zlib stream, which must end where the data ends; its Adler-32
 // is checked by the call.
-std::optional<std::string> inflate_exactly(const std::string& deflated, std::size_t size) {
+std::unique_ptr<std::uint8_t[]> inflate_exactly(const std::string& deflated, std::size_t size) {
     const std::unique_ptr<libdeflate_decompressor, DecompressorRelease> inflater(libdeflate_alloc_decompressor());
     if (!inflater) throw std::bad_alloc();
-    std::string out(size, '\0');
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[size]);
     std::size_t consumed = 0;
     const libdeflate_result result = libdeflate_zlib_decompress_ex(inflater.get(), deflated.data(), deflated.size(),
-                                                                   out.data(), size, &consumed, nullptr);
-    if (result != LIBDEFLATE_SUCCESS || consumed != deflated.size()) return std::nullopt;
+                                                                   out.get(), size, &consumed, nullptr);
+    if (result != LIBDEFLATE_SUCCESS || consumed != deflated.size()) return nullptr;
     return out;
 }
 
@@ -138,32 +140,33 @@ std::optional<PngRows> read_png_rows(std::span<const std::uint8_t> png) {
     if (rows.deflated.empty() || offset != png.size()) return std::nullopt;
 
     const std::size_t row_bytes = 1 + std::size_t{rows.width} * static_cast<std::size_t>(rows.channels);
-    auto filtered = inflate_exactly(rows.deflated, row_bytes * rows.height);
-    if (!filtered) return std::nullopt;
-    for (std::size_t row = 0; row < filtered->size(); row += row_bytes)
-        if (static_cast<std::uint8_t>((*filtered)[row]) > 4) return std::nullopt;
-    rows.filtered = std::move(*filtered);
+    rows.filtered = inflate_exactly(rows.deflated, row_bytes * rows.height);
+    if (!rows.filtered) return std::nullopt;
+    for (std::size_t row = 0; row < row_bytes * rows.height; row += row_bytes)
+        if (rows.filtered[row] > 4) return std::nullopt;
     return rows;
 }
 
-std::string unfiltered_rgb(const PngRows& rows) {
+std::string deflated_rgb(const PngRows& rows) {
     const std::size_t pixel_bytes = static_cast<std::size_t>(rows.channels);
     const std::size_t length = std::size_t{rows.width} * pixel_bytes;
-    std::string rgb(std::size_t{rows.width} * rows.height * 3, '\0');
     std::vector<std::uint8_t> previous(length, 0), current(length);
-    auto* out = reinterpret_cast<std::uint8_t*>(rgb.data());
+    std::string rgb(std::size_t{rows.width} * 3, '\0');
+    Deflater deflater;
     for (std::size_t y = 0; y < rows.height; ++y) {
-        const auto* filtered = reinterpret_cast<const std::uint8_t*>(rows.filtered.data()) + y * (length + 1);
+        const std::uint8_t* filtered = rows.filtered.get() + y * (length + 1);
         std::copy(filtered + 1, filtered + 1 + length, current.begin());
         unfilter_row(filtered[0], current.data(), previous.data(), length, pixel_bytes);
+        char* out = rgb.data();
         for (std::size_t i = 0; i < length; i += pixel_bytes) {
-            *out++ = current[i];
-            *out++ = current[i + 1];
-            *out++ = current[i + 2];
+            *out++ = static_cast<char>(current[i]);
+            *out++ = static_cast<char>(current[i + 1]);
+            *out++ = static_cast<char>(current[i + 2]);
         }
+        deflater.add(rgb);
         current.swap(previous);
     }
-    return rgb;
+    return deflater.finish();
 }
 
 }  // namespace vexamor::pdf

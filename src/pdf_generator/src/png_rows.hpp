@@ -5,6 +5,7 @@
 // other file, or one that fails a check, is left to the image decoder.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,14 +17,17 @@ struct PngRows {
     std::uint32_t height = 0;
     int channels = 0;        // 3 RGB, 4 RGBA
     std::string deflated;    // the image data chunks joined: one zlib stream
-    std::string filtered;    // inflated: every row its filter-type byte, then width × channels bytes
+    // Inflated: every row its filter-type byte, then width × channels bytes. Left uninitialised
+    // before inflating: large and written whole.
+    std::unique_ptr<std::uint8_t[]> filtered;
 };
 
 // The checked, inflated rows of an 8-bit RGB or RGBA file without interlacing; nothing for any
 // other file or any failed check.
 std::optional<PngRows> read_png_rows(std::span<const std::uint8_t> png);
 
-// The rows unfiltered to 8-bit RGB, alpha dropped without blending, as the decoder does.
-std::string unfiltered_rgb(const PngRows& rows);
+// The rows unfiltered to 8-bit RGB, alpha dropped without blending, as the decoder does, and
+// compressed into one zlib stream row by row.
+std::string deflated_rgb(const PngRows& rows);
 
 }  // namespace vexamor::pdf
