@@ -5,6 +5,10 @@
 
 namespace vexamor::pdf {
 
+namespace {
+
+// The stream of an 8-bit RGB or RGBA file without interlacing whose chunks pass their checks and
+// whose rows inflate to exactly what the header promises; nothing otherwise.
 std::optional<ChartStream> png_rows_as_stream(std::span<const std::uint8_t> png) {
     auto rows = read_png_rows(png);
     if (!rows) return std::nullopt;
@@ -16,6 +20,8 @@ std::optional<ChartStream> png_rows_as_stream(std::span<const std::uint8_t> png)
 ChartStream compressed_pixels(const RgbImage& image) {
     return ChartStream{image.width, image.height, deflate_stream(image.pixels), false};
 }
+
+}  // namespace
 
 Result<ChartStream> chart_stream(std::string_view base64_text) {
     auto file = decode_base64(base64_text);

@@ -24,19 +24,19 @@ std::string Deflater::finish() {
     stream_.next_in = nullptr;
     stream_.avail_in = 0;
     run(Z_FINISH);
+    out_.resize(used_);
     return std::move(out_);
 }
 
-// Deflates until the input is used up (and, when finishing, the stream is complete), growing the
-// output in steps so that a well-compressed stream never touches more memory than it needs.
+// Deflates until the input is used up (and, when finishing, the stream is complete). The output
+// grows in steps, so a well-compressed stream never touches more memory than it needs.
 void Deflater::run(int flush) {
     for (;;) {
-        const std::size_t used = out_.size();
-        out_.resize(used + output_step);
-        stream_.next_out = reinterpret_cast<Bytef*>(out_.data() + used);
-        stream_.avail_out = static_cast<uInt>(output_step);
+        if (used_ == out_.size()) out_.resize(out_.size() + output_step);
+        stream_.next_out = reinterpret_cast<Bytef*>(out_.data() + used_);
+        stream_.avail_out = static_cast<uInt>(out_.size() - used_);
         const int status = deflate(&stream_, flush);
-        out_.resize(used + output_step - stream_.avail_out);
+        used_ = out_.size() - stream_.avail_out;
         if (status == Z_STREAM_END) return;
         if (status != Z_OK && status != Z_BUF_ERROR) throw std::bad_alloc();
         if (flush == Z_NO_FLUSH && stream_.avail_in == 0 && stream_.avail_out != 0) return;

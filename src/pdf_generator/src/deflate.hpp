@@ -28,7 +28,8 @@ private:
     void run(int flush);
 
     z_stream stream_{};
-    std::string out_;
+    std::string out_;        // room for the output; the first used_ bytes are written
+    std::size_t used_ = 0;
 };
 
 // The data as one zlib stream.

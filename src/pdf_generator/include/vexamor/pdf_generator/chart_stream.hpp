@@ -5,8 +5,6 @@
 // compressed from its pixels.
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,13 +22,5 @@ struct ChartStream {
 
 // Base64 text of a PNG to the image stream; failures as decode_chart reports them.
 Result<ChartStream> chart_stream(std::string_view base64_text);
-
-// Decoded pixels, compressed.
-ChartStream compressed_pixels(const RgbImage& image);
-
-// The stream of an 8-bit RGB or RGBA file without interlacing whose chunks pass their checks and
-// whose rows inflate to exactly what the header promises. Nothing otherwise: the caller decodes
-// the file instead, which also names what is wrong.
-std::optional<ChartStream> png_rows_as_stream(std::span<const std::uint8_t> png);
 
 }  // namespace vexamor::pdf
