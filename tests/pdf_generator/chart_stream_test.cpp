@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
+
 #include "test_support.hpp"
 #include "vexamor/pdf_generator/chart_stream.hpp"
 
@@ -153,6 +155,40 @@ TEST(ChartStream, FilesThePdfCannotTakeAsTheyAreGetTheDecodersVerdict) {
         }
     }
     EXPECT_EQ(chart_stream("abc").message(), decode_chart("abc").message());
+}
+
+// Random damage anywhere in the chunks' data, with the CRC made to fit so that it reaches the
+// checks behind it: the shortcut never accepts what the decoder refuses nor reads other pixels.
+TEST(ChartStream, AgreesWithTheDecoderOnRandomlyDamagedFiles) {
+    std::mt19937 random(20250131);
+    for (const int colour_type : {2, 6}) {
+        const std::string good = encode_png(varied(23, 9, colour_type));
+        std::vector<std::size_t> chunks;  // offsets of the chunks after the signature
+        for (std::size_t at = 8; at + 12 <= good.size();) {
+            chunks.push_back(at);
+            const auto* p = reinterpret_cast<const unsigned char*>(good.data()) + at;
+            at += 12 + (std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3]);
+        }
+        for (int round = 0; round < 400; ++round) {
+            std::string png = good;
+            const std::size_t chunk = chunks[random() % chunks.size()];
+            const auto* p = reinterpret_cast<const unsigned char*>(png.data()) + chunk;
+            const std::size_t length = std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
+            if (length == 0) continue;
+            png[chunk + 8 + random() % length] ^= static_cast<char>(1 + random() % 255);
+            fix_crc(png, chunk);
+            const auto decoded = decode_chart(base64(png));
+            const auto chart = chart_stream(base64(png));
+            ASSERT_EQ(chart.ok(), decoded.ok()) << "colour type " << colour_type << ", round " << round;
+            if (!decoded.ok()) {
+                EXPECT_EQ(chart.message(), decoded.message());
+                continue;
+            }
+            EXPECT_EQ(chart->width, decoded->width);
+            EXPECT_EQ(chart->height, decoded->height);
+            EXPECT_EQ(read_back(*chart), decoded->pixels) << "colour type " << colour_type << ", round " << round;
+        }
+    }
 }
 
 }  // namespace
