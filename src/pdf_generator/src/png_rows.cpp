@@ -75,31 +75,34 @@ int paeth(int left, int up, int up_left) {
     return to_up <= to_up_left ? up : up_left;
 }
 
-// Undoes one row's filter in place; `previous` is the row above, already unfiltered (zeros for
-// the first row). Filter types were checked to be 0..4.
-void unfilter_row(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previous, std::size_t length,
-                  std::size_t pixel_bytes) {
+// Undoes one row's filter: `in` is the filtered row (after its type byte), `previous` the row
+// above already unfiltered (zeros for the first row), `out` receives the row. The three never
+// overlap, which lets the compiler vectorise the common Up and None rows. Filter types were
+// checked to be 0..4.
+void unfilter_row(std::uint8_t filter, const std::uint8_t* __restrict in, const std::uint8_t* __restrict previous,
+                  std::uint8_t* __restrict out, std::size_t length, std::size_t pixel_bytes) {
     switch (filter) {
     case 1:
-        for (std::size_t i = pixel_bytes; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - pixel_bytes]);
+        for (std::size_t i = 0; i < length; ++i)
+            out[i] = static_cast<std::uint8_t>(in[i] + (i >= pixel_bytes ? out[i - pixel_bytes] : 0));
         return;
     case 2:
-        for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+        for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + previous[i]);
         return;
     case 3:
         for (std::size_t i = 0; i < length; ++i) {
-            const int left = i >= pixel_bytes ? row[i - pixel_bytes] : 0;
-            row[i] = static_cast<std::uint8_t>(row[i] + (left + previous[i]) / 2);
+            const int left = i >= pixel_bytes ? out[i - pixel_bytes] : 0;
+            out[i] = static_cast<std::uint8_t>(in[i] + (left + previous[i]) / 2);
         }
         return;
     case 4:
         for (std::size_t i = 0; i < length; ++i) {
             const bool has_left = i >= pixel_bytes;
-            row[i] = static_cast<std::uint8_t>(row[i] + paeth(has_left ? row[i - pixel_bytes] : 0, previous[i],
-                                                              has_left ? previous[i - pixel_bytes] : 0));
+            out[i] = static_cast<std::uint8_t>(in[i] + paeth(has_left ? out[i - pixel_bytes] : 0, previous[i],
+                                                             has_left ? previous[i - pixel_bytes] : 0));
         }
         return;
-    default: return;
+    default: std::copy(in, in + length, out);
     }
 }
 
@@ -155,8 +158,7 @@ std::string deflated_rgb(const PngRows& rows) {
     Deflater deflater;
     for (std::size_t y = 0; y < rows.height; ++y) {
         const std::uint8_t* filtered = rows.filtered.get() + y * (length + 1);
-        std::copy(filtered + 1, filtered + 1 + length, current.begin());
-        unfilter_row(filtered[0], current.data(), previous.data(), length, pixel_bytes);
+        unfilter_row(filtered[0], filtered + 1, previous.data(), current.data(), length, pixel_bytes);
         char* out = rgb.data();
         for (std::size_t i = 0; i < length; i += pixel_bytes) {
             *out++ = static_cast<char>(current[i]);
