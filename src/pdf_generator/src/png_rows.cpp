@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -86,9 +87,21 @@ void unfilter_row(std::uint8_t filter, const std::uint8_t* __restrict in, const 
         for (std::size_t i = 0; i < length; ++i)
             out[i] = static_cast<std::uint8_t>(in[i] + (i >= pixel_bytes ? out[i - pixel_bytes] : 0));
         return;
-    case 2:
-        for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + previous[i]);
+    case 2: {
+        // Most rows of a chart: eight byte-wise sums at a time, adding the low seven bits of each
+        // byte and putting each top bit back, so that no carry crosses into the next byte.
+        constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7Full, top_bits = 0x8080808080808080ull;
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t a = 0, b = 0;
+            std::memcpy(&a, in + i, 8);
+            std::memcpy(&b, previous + i, 8);
+            const std::uint64_t sum = ((a & low_bits) + (b & low_bits)) ^ ((a ^ b) & top_bits);
+            std::memcpy(out + i, &sum, 8);
+        }
+        for (; i < length; ++i) out[i] = static_cast<std::uint8_t>(in[i] + previous[i]);
         return;
+    }
     case 3:
         for (std::size_t i = 0; i < length; ++i) {
             const int left = i >= pixel_bytes ? out[i - pixel_bytes] : 0;
