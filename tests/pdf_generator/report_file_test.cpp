@@ -69,10 +69,9 @@ TEST_F(ReportFile, IsAValidPdfWithObjectsOneToFifteenInTheirOrder) {
         EXPECT_LT(offsets.at(added_order[i - 1]), offsets.at(added_order[i])) << "object " << added_order[i];
     EXPECT_NE(file.find("trailer\n<< /Size 16 /Root 11 0 R >>"), std::string::npos);
     EXPECT_EQ(file.find("/Info"), std::string::npos);
-    EXPECT_EQ(file.find("/Filter"), std::string::npos);
 }
 
-TEST_F(ReportFile, CarriesTheFixedDictionariesAndTheFontFilesWhole) {
+TEST_F(ReportFile, CarriesTheFixedDictionaries) {
     ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
     // The Croatian letters first, in their fixed order; then the rest of Windows-1250.
     EXPECT_EQ(qpdf_object(pdf, 12).rfind(
@@ -82,21 +81,12 @@ TEST_F(ReportFile, CarriesTheFixedDictionariesAndTheFontFilesWhole) {
               0u)
         << qpdf_object(pdf, 12);
     const std::string italic = qpdf_object(pdf, 14);
-    EXPECT_NE(italic.find("/FontName /LiberationSans-Italic"), std::string::npos) << italic;
     EXPECT_NE(italic.find("/FontFile2 15 0 R"), std::string::npos) << italic;
     EXPECT_NE(italic.find("/ItalicAngle -12"), std::string::npos) << italic;
     EXPECT_NE(qpdf_object(pdf, 3).find("/FontBBox [ -543 -303 1301 1007 ]"), std::string::npos);
     EXPECT_NE(qpdf_object(pdf, 4).find("/StemV 120"), std::string::npos);
     EXPECT_NE(qpdf_object(pdf, 13).find("/FontDescriptor 14 0 R"), std::string::npos);
     EXPECT_NE(qpdf_object(pdf, 9).find("/MediaBox [ 0 0 595 842 ]"), std::string::npos);
-    const struct {
-        int object;
-        const char* file;
-    } fonts[] = {{5, "LiberationSans-Regular.ttf"}, {6, "LiberationSans-Bold.ttf"}, {15, "LiberationSans-Italic.ttf"}};
-    for (const auto& f : fonts)
-        EXPECT_TRUE(qpdf_object(pdf, f.object, true) ==
-                    read_file(std::string("/usr/share/fonts/truetype/liberation2/") + f.file))
-            << f.file;
 }
 
 TEST_F(ReportFile, ReadsBackWithItsCroatianLetters) {
@@ -130,15 +120,58 @@ TEST_F(ReportFile, ReadsBackWithEveryLetterOfTheCentralEuropeanCodePage) {
     EXPECT_EQ(check.exit_code, 0) << check.output;
 }
 
-TEST_F(ReportFile, ChartPixelsAreStoredUncompressedWithAlphaDropped) {
-    PdfData d = sample_record();
-    // A 2 × 1 chart: opaque white and fully transparent black.
-    d.chart_png = base64(encode_png({2, 1, 6, 8, std::string("\xFF\xFF\xFF\xFF\0\0\0\0", 8)}));
-    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok());
-    EXPECT_EQ(qpdf_object(pdf, 7, true), std::string("\xFF\xFF\xFF\0\0\0", 6));
-    const std::string image = qpdf_object(pdf, 7);
-    EXPECT_NE(image.find("/Width 2"), std::string::npos) << image;
-    EXPECT_NE(image.find("/ColorSpace /DeviceRGB"), std::string::npos) << image;
+// An RGB chart keeps the PNG's own compressed rows; any other kind is decoded and compressed
+// anew. Either way a reader gets the same RGB pixels, alpha dropped without blending.
+TEST_F(ReportFile, ChartReadsBackAsItsRgbPixelsWhetherPassedThroughOrRecompressed) {
+    const struct {
+        const char* kind;
+        PngSpec png;
+        std::string rgb;
+        bool passed_through;
+    } cases[] = {
+        {"rgb", {2, 2, 2, 8, "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0"},
+         "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0", true},
+        // Opaque white and fully transparent black.
+        {"rgba", {2, 1, 6, 8, std::string("\xFF\xFF\xFF\xFF\0\0\0\0", 8)}, std::string("\xFF\xFF\xFF\0\0\0", 6), false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(pdf);  // a report never replaces an existing file
+        PdfData d = sample_record();
+        d.chart_png = base64(encode_png(c.png));
+        ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok()) << c.kind;
+        const auto check = run("qpdf --check " + shell_quote(pdf.string()));
+        EXPECT_EQ(check.exit_code, 0) << c.kind << "\n" << check.output;
+        EXPECT_EQ(run("qpdf --show-object=7 --filtered-stream-data " + shell_quote(pdf.string())).output, c.rgb)
+            << c.kind;
+        const std::string image = qpdf_object(pdf, 7);
+        EXPECT_NE(image.find("/Width 2"), std::string::npos) << image;
+        EXPECT_NE(image.find("/ColorSpace /DeviceRGB"), std::string::npos) << image;
+        EXPECT_NE(image.find("/Filter /FlateDecode"), std::string::npos) << image;
+        EXPECT_EQ(image.find("/Predictor 15") != std::string::npos, c.passed_through) << c.kind << "\n" << image;
+    }
+}
+
+// The page's report with its 600 × 400 chart, as an RGB file and as the RGBA file a canvas
+// exports: the fonts carry only the glyphs the page prints and every stream is compressed.
+TEST_F(ReportFile, DefaultReportStaysUnder150Kilobytes) {
+    for (const int colour_type : {2, 6}) {
+        std::filesystem::remove(pdf);  // a report never replaces an existing file
+        PdfData d = sample_record();
+        PngSpec chart(600, 400, colour_type, 8, std::string(600 * 400 * (colour_type == 6 ? 4 : 3), '\xFF'));
+        for (std::size_t x = 0; x < 600; ++x) chart.samples[(300 * 600 + x) * (colour_type == 6 ? 4 : 3)] = '\0';
+        d.chart_png = base64(encode_png(chart));
+        ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok());
+        EXPECT_LE(std::filesystem::file_size(pdf), 150u * 1024) << "colour type " << colour_type;
+        const std::string file = read_file(pdf);
+        const auto count = [&file](const std::string& what) {
+            std::size_t n = 0;
+            for (auto at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(count("\nstream\n"), 5u);
+        EXPECT_EQ(count("/Filter /FlateDecode"), 5u);
+        EXPECT_EQ(run("qpdf --check " + shell_quote(pdf.string())).exit_code, 0);
+    }
 }
 
 TEST_F(ReportFile, FailuresNameTheReasonAndWriteNothing) {
@@ -215,7 +248,7 @@ TEST_F(ReportFile, FailedWriteLeavesNoPartialFileAndKeepsTheEarlierReport) {
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
-    limited.rlim_cur = 100000;  // far less than the fonts alone
+    limited.rlim_cur = 10000;  // far less than the compressed fonts alone
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     PdfData d = sample_record();
     d.test_substance = "novi";

@@ -1,5 +1,10 @@
 #include "vexamor/pdf_generator/document.hpp"
 
+#include <vector>
+
+#include "deflate.hpp"
+#include "font_subset.hpp"
+#include "shown_codes.hpp"
 #include "vexamor/pdf_generator/pdf_objects.hpp"
 #include "vexamor/pdf_generator/text_encoding.hpp"
 
@@ -9,6 +14,40 @@ namespace {
 
 std::string_view as_text(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// One embedded font as the page uses it: the font program cut to the characters the page shows
+// in it, and the name that marks it as such a subset.
+struct EmbeddedFont {
+    std::string name;
+    std::string program;
+};
+
+EmbeddedFont embedded_font(FontStyle style, std::string_view name, const CodeSet& shown) {
+    std::vector<char32_t> characters;
+    for (int code = 0; code < 256; ++code)
+        if (shown.test(code))
+            if (const char32_t c = encoding_character(static_cast<std::uint8_t>(code)); c != 0) characters.push_back(c);
+    const auto file = embedded_font_file(style);
+    if (auto subset = subset_font(file, characters))
+        return {subset_tag(name, characters) + "+" + std::string(name), std::move(*subset)};
+    // Without a subset the whole font serves: a larger file, the same page.
+    return {std::string(name), std::string(as_text(file))};
+}
+
+const CodeSet& codes_of(const std::map<std::string, CodeSet, std::less<>>& shown, std::string_view font) {
+    static const CodeSet none;
+    const auto it = shown.find(font);
+    return it == shown.end() ? none : it->second;
+}
+
+// A font program stream: compressed, with /Length1 its size before compression.
+void add_font_program(PdfDocument& document, int number, const std::string& program) {
+    document.add_stream(number,
+                        Dictionary{}
+                            .add("Filter", name("FlateDecode"))
+                            .add("Length1", integer(static_cast<long long>(program.size()))),
+                        deflate_stream(program));
 }
 
 Dictionary encoding_dictionary() {
@@ -23,11 +62,11 @@ Dictionary encoding_dictionary() {
         .add("Differences", array(differences));
 }
 
-Dictionary descriptor_dictionary(const FontDescriptor& d, int font_file) {
+Dictionary descriptor_dictionary(const FontDescriptor& d, std::string_view font_name, int font_file) {
     const auto& box = d.font_bbox;
     return Dictionary{}
         .add("Type", name("FontDescriptor"))
-        .add("FontName", name(d.font_name))
+        .add("FontName", name(font_name))
         .add("Flags", integer(d.flags))
         .add("ItalicAngle", real(d.italic_angle))
         .add("Ascent", integer(d.ascent))
@@ -57,14 +96,23 @@ Dictionary font_dictionary(std::string_view base_font, int descriptor, const Wid
         .add("Widths", array(width_tokens));
 }
 
-Dictionary image_dictionary(const RgbImage& chart) {
-    return Dictionary{}
+Dictionary image_dictionary(const ChartStream& chart) {
+    Dictionary image = Dictionary{}
         .add("Type", name("XObject"))
         .add("Subtype", name("Image"))
         .add("Width", integer(chart.width))
         .add("Height", integer(chart.height))
         .add("ColorSpace", name("DeviceRGB"))
-        .add("BitsPerComponent", integer(8));
+        .add("BitsPerComponent", integer(8))
+        .add("Filter", name("FlateDecode"));
+    if (!chart.png_rows) return image;
+    // Predictor 15: each row carries its own PNG filter type, as in the PNG's data.
+    const Dictionary rows = Dictionary{}
+        .add("Predictor", integer(15))
+        .add("Colors", integer(3))
+        .add("BitsPerComponent", integer(8))
+        .add("Columns", integer(chart.width));
+    return image.add("DecodeParms", rows.token());
 }
 
 Dictionary page_dictionary() {
@@ -81,26 +129,30 @@ Dictionary page_dictionary() {
 
 }  // namespace
 
-std::string assemble_document(const RgbImage& chart, std::string_view page_content, const ReportFonts& fonts) {
-    const auto regular_file = as_text(embedded_font_file(FontStyle::regular));
-    const auto bold_file = as_text(embedded_font_file(FontStyle::bold));
-    const auto italic_file = as_text(embedded_font_file(FontStyle::italic));
-    PdfDocument document(regular_file.size() + bold_file.size() + italic_file.size() + chart.pixels.size() +
-                         page_content.size() + 8192);
+std::string assemble_document(const ChartStream& chart, std::string_view page_content, const ReportFonts& fonts) {
+    const auto shown = shown_codes_by_font(page_content);
+    const EmbeddedFont regular =
+        embedded_font(FontStyle::regular, regular_descriptor().font_name, codes_of(shown, "F1"));
+    const EmbeddedFont bold = embedded_font(FontStyle::bold, bold_descriptor().font_name, codes_of(shown, "F2"));
+    const EmbeddedFont italic =
+        embedded_font(FontStyle::italic, fonts.italic_descriptor.font_name, codes_of(shown, "F3"));
+    PdfDocument document(regular.program.size() + bold.program.size() + italic.program.size() +
+                         chart.deflated.size() + page_content.size() + 8192);
 
     // Objects are added in this order; the cross-reference table lists them by number.
     document.add_object(12, encoding_dictionary());
-    document.add_object(3, descriptor_dictionary(regular_descriptor(), 5));
-    document.add_object(4, descriptor_dictionary(bold_descriptor(), 6));
-    document.add_stream(5, Dictionary{}, regular_file);
-    document.add_stream(6, Dictionary{}, bold_file);
-    document.add_stream(15, Dictionary{}, italic_file);
-    document.add_object(1, font_dictionary("LiberationSans", 3, fonts.regular_widths));
-    document.add_object(2, font_dictionary("LiberationSans-Bold", 4, fonts.bold_widths));
-    document.add_object(14, descriptor_dictionary(fonts.italic_descriptor, 15));
-    document.add_object(13, font_dictionary("LiberationSans-Italic", 14, fonts.regular_widths));
-    document.add_stream(7, image_dictionary(chart), chart.pixels);
-    document.add_stream(8, Dictionary{}, page_content);
+    document.add_object(3, descriptor_dictionary(regular_descriptor(), regular.name, 5));
+    document.add_object(4, descriptor_dictionary(bold_descriptor(), bold.name, 6));
+    add_font_program(document, 5, regular.program);
+    add_font_program(document, 6, bold.program);
+    add_font_program(document, 15, italic.program);
+    document.add_object(1, font_dictionary(regular.name, 3, fonts.regular_widths));
+    document.add_object(2, font_dictionary(bold.name, 4, fonts.bold_widths));
+    document.add_object(14, descriptor_dictionary(fonts.italic_descriptor, italic.name, 15));
+    document.add_object(13, font_dictionary(italic.name, 14, fonts.regular_widths));
+    document.add_stream(7, image_dictionary(chart), chart.deflated);
+    document.add_stream(8, Dictionary{}.add("Filter", name("FlateDecode")),
+                        deflate_stream(page_content));
     document.add_object(9, page_dictionary());
     document.add_object(10, Dictionary{}.add("Type", name("Pages")).add("Count", integer(1)).add("Kids", array({reference(9)})));
     document.add_object(11, Dictionary{}.add("Type", name("Catalog")).add("Pages", reference(10)));

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <new>
 
-#include "vexamor/pdf_generator/chart_image.hpp"
+#include "vexamor/pdf_generator/chart_stream.hpp"
 #include "vexamor/pdf_generator/document.hpp"
 #include "vexamor/pdf_generator/page_layout.hpp"
 #include "vexamor/file_writing.hpp"
@@ -23,7 +23,7 @@ std::tm local_now() {
 
 Result<std::filesystem::path> write_report(const PdfData& record, const std::filesystem::path& path) {
     if (!record.chart_png) return fail("PNG graf je obavezan za generiranje PDF-a");
-    auto chart = decode_chart(*record.chart_png);
+    auto chart = chart_stream(*record.chart_png);
     if (!chart) return chart.failure();
     const auto& fonts = report_fonts();
     if (!fonts) return fonts.failure();
