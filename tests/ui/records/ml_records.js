@@ -56,6 +56,32 @@ if (pdfArgs.heterogeneity !== false || pdfArgs.controlTotal !== null || pdfArgs.
   || pdfArgs.noecTest !== 'pravilo fiksnog praga (10 %)' || pdfArgs.noecTestPValues !== null) {
   fail('other optional keys: ' + JSON.stringify(pdfArgs, (k, v) => (k === 'chartPng' ? undefined : v)));
 }
+
+// The longest report: the same method with a control group (2 of 20 dead) and its trend test. The
+// form has no control field here, so the stand-in bridge adds the control to the analysis.
+replaceNativeBridge({
+  invoke(command, args) {
+    if (command === 'generate_pdf') pdfArgs = JSON.parse(JSON.stringify(args));
+    if (command === 'calculate_probit_ml') args = { ...args, control: { total: 20, dead: 2 } };
+    return realBridge.invoke(command, args);
+  },
+});
+await ui.set('concentrations', '1\n2\n4\n8\n16');
+await ui.set('total-organisms', '20\n20\n20\n20\n20');
+await ui.set('dead-organisms', '3\n5\n10\n16\n20');
+await new Promise((resolve) => setTimeout(resolve, 1100));  // reports are named to the second
+await press('print-btn');
+const withControl = lastAnalysisAnswer().answer;
+const comparisons = withControl.additional_values.noec_loec_test.comparisons;
+if (pdfArgs.controlTotal !== 20 || pdfArgs.controlDead !== 2 || !close(pdfArgs.controlMortality, 0.1)
+  || !close(pdfArgs.controlLimit, 0.1) || pdfArgs.controlValid !== true) fail('control keys ' + JSON.stringify(withControl.control));
+if (pdfArgs.noecTest !== 'Cochran–Armitage test trenda (postupno silazno)') fail('noecTest ' + pdfArgs.noecTest);
+if (JSON.stringify(pdfArgs.noecTestPValues) !== JSON.stringify(comparisons.map((c) => c.p_value))) {
+  fail('p per concentration ' + JSON.stringify(pdfArgs.noecTestPValues));
+}
+if (!close(pdfArgs.lowerCi, withControl.lower) || !close(pdfArgs.ec10Lower, withControl.confidence_limits.ec10.lower)) {
+  fail('limits with a control');
+}
 replaceNativeBridge(undefined);
 await ui.snapshot('main', 'ml_results.png');
 return { saved, lc50: result.lc50, lower: result.lower, upper: result.upper, chi: result.goodness_of_fit.chi_square,

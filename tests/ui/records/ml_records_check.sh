@@ -30,7 +30,7 @@ for i in 29 30 31 32; do [[ ${entry[$i]} =~ ^[0-9]+\.[0-9]{4}$ ]] || fail "EC li
 [[ ${entry[36]} == N/A && ${entry[39]} == N/A && ${entry[41]} == N/A ]] || fail "control/trim ${entry[*]:36}"
 
 reports=("$home"/Documents/Vexamor/*.pdf)
-[[ ${#reports[@]} -eq 1 ]] || fail "expected one report, found ${#reports[@]}"
+[[ ${#reports[@]} -eq 2 ]] || fail "expected two reports, found ${#reports[@]}"
 pdf=${reports[0]}
 qpdf --check "$pdf" > /dev/null || fail "qpdf rejects the report"
 [[ $(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}') -eq 1 ]] || fail "the report is not one page"
@@ -39,5 +39,14 @@ grep -q "^LC50/EC50: .* (95 % CI $lower–$upper)" <<< "$content" || fail "the r
 grep -q "chi^2 = $chi, df = $df, p = $p" <<< "$content" || fail "the report does not print the fit"
 grep -q "EC10: .*95 % CI" <<< "$content" || fail "the report does not print the EC10 limits"
 grep -q "NOEC/LOEC test: pravilo fiksnog praga" <<< "$content" || fail "the report does not name the NOEC rule"
+
+# The longest case, with a control group and its trend test, still fits one page.
+pdf=${reports[1]}
+qpdf --check "$pdf" > /dev/null || fail "qpdf rejects the report with a control"
+[[ $(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}') -eq 1 ]] || fail "the report with a control is not one page"
+content=$(pdftotext -layout "$pdf" -)
+grep -q "Kontrola: 2 od 20 uginulo (10.0 %)" <<< "$content" || fail "the report has no control line"
+grep -q "NOEC/LOEC test: Cochran–Armitage test trenda" <<< "$content" || fail "the report does not name the trend test"
+grep -q "LOEC: 4.0000 | NOEC: 2.0000" <<< "$content" || fail "the report's LOEC/NOEC"
 if [[ -n $png_out ]]; then pdftoppm -png -r 60 -singlefile "$pdf" "$png_out"; fi
-echo "ML log entry and report carry the limits (LC50 $lower–$upper, chi^2 $chi)"
+echo "ML log entry and reports carry the limits (LC50 $lower–$upper, chi^2 $chi) and the control"
