@@ -1,11 +1,28 @@
-// What the log and the report actions share: reading and checking the form, and recalculating its
-// result by the chosen method.
+// What the log and the report actions share: reading and checking the form, and the result they
+// record: the one on the screen while the form still asks for the same analysis, else a new one,
+// shown before it is recorded.
 
 import { collectData } from "./data.js";
 import { fieldValue, getSelectedEffectUnit, getSelectedOrganism, getSelectedUnit, getTestDuration } from "./form.js";
 import { displayBridgeMissing, displayError } from "./messages.js";
 import { methodFor } from "./methods.js";
-import { nativeBridge } from "./native.js";
+import { analysisRequest, lastAnalysisAnswer, nativeBridge } from "./native.js";
+import { displayResult } from "./results.js";
+
+// The Croatian name of the NOEC/LOEC decision, as the log and the report write it: the test
+// against the control, or the fixed-threshold rule when there is no control.
+const NOEC_TEST_NAMES = {
+    cochran_armitage_step_down: "Cochran–Armitage test trenda (postupno silazno)",
+    fisher_holm: "Fisherov egzaktni test s Holmovom korekcijom",
+};
+const NOEC_RULE_NAME = "pravilo fiksnog praga (10 %)";
+
+export function noecTestName(result) {
+    const extra = (result && result.additional_values) || {};
+    const test = extra.noec_loec_test;
+    if (!test || typeof test !== "object") return NOEC_RULE_NAME;
+    return NOEC_TEST_NAMES[test.test] || String(test.test);
+}
 
 // The form's texts as the log and the report use them.
 function readForm() {
@@ -34,8 +51,22 @@ export function readCheckedForm(noSubstanceMessage, noDataMessage) {
     return { form, data };
 }
 
-// Reads the units into the form and recalculates the data by the chosen method; null, with the
-// bridge error shown, when the page has no bridge. An analysis answer is always an object.
+// The arguments of an analysis command for the form's data; the calculate action sends the same.
+export function analysisArguments(data) {
+    return { data };
+}
+
+// Whether a result is on the screen.
+export function resultsShown() {
+    const container = document.getElementById("results-container");
+    return !!container && getComputedStyle(container).display !== "none";
+}
+
+// Reads the units into the form and answers the result to record; null, with the bridge error
+// shown, when the page has no bridge. When the method and the data are exactly those of the result
+// on the screen, that result is answered as it is: a second run would draw new bootstrap limits.
+// Otherwise the analysis runs again and its result is shown first. An analysis answer is always an
+// object.
 export async function recalculate(form, data) {
     form.concentrationUnit = getSelectedUnit();
     form.effectUnit = getSelectedEffectUnit();
@@ -44,5 +75,11 @@ export async function recalculate(form, data) {
         displayBridgeMissing();
         return null;
     }
-    return bridge.invoke(methodFor(form.method).command, { data });
+    const method = methodFor(form.method);
+    const args = analysisArguments(data);
+    const shown = lastAnalysisAnswer();
+    if (shown && resultsShown() && shown.request === analysisRequest(method.command, args)) return shown.answer;
+    const result = await bridge.invoke(method.command, args);
+    displayResult(method, result);
+    return result;
 }

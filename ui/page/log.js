@@ -1,8 +1,10 @@
-// The "Spremi" action: recalculates the form's result and appends one entry to the results log.
-// The page composes the whole entry; the native log writer appends it unchanged, so an entry is
-// handed over only once it is complete and a failure appends nothing.
+// The "Spremi" action: appends the form's result (the one on the screen when the form is unchanged)
+// as one entry to the results log. The page composes the whole entry; the native log writer
+// appends it unchanged, so an entry is handed over only once it is complete and a failure appends
+// nothing. A log keeps the column layout of its header line: an older log of 27 columns goes on in
+// its own layout, a new log starts with every column.
 
-import { readCheckedForm, recalculate } from "./actions.js";
+import { noecTestName, readCheckedForm, recalculate } from "./actions.js";
 import { formatFixed, isFiniteNumber } from "./format.js";
 import { displayError, displaySuccess, messageText, setButtonLoading } from "./messages.js";
 import { nativeBridge } from "./native.js";
@@ -31,6 +33,26 @@ const VALUE_COLUMNS = [
     ["PNEC Sediment", (r) => block(r, "risk_assessment").pnec_sediment, 4],
 ];
 
+// Columns after the first 27, written only to a log whose header has them. Zero is a real value
+// here (a p, a control without deaths, no trim), so only what is missing reads "N/A".
+const LATER_COLUMNS = [
+    ["LC50 Lower CI", (r) => measured(r.lower, 4)],
+    ["LC50 Upper CI", (r) => measured(r.upper, 4)],
+    ["EC10 Lower CI", (r) => measured(limits(r, "ec10").lower, 4)],
+    ["EC10 Upper CI", (r) => measured(limits(r, "ec10").upper, 4)],
+    ["EC90 Lower CI", (r) => measured(limits(r, "ec90").lower, 4)],
+    ["EC90 Upper CI", (r) => measured(limits(r, "ec90").upper, 4)],
+    ["Chi-squared", (r) => measured(fit(r).chi_square, 4)],
+    ["Chi-squared df", (r) => measured(fit(r).df, 0)],
+    ["Chi-squared p", (r) => measured(fit(r).p_value, 4)],
+    ["Control Total", (r) => measured(control(r).total, 0)],
+    ["Control Dead", (r) => measured(control(r).dead, 0)],
+    ["Control Mortality", (r) => measured(control(r).mortality, 4)],
+    ["Control Valid", (r) => (typeof control(r).valid === "boolean" ? (control(r).valid ? "Yes" : "No") : "N/A")],
+    ["NOEC/LOEC Test", (r) => textField(noecTestName(r))],
+    ["Trim", (r) => measured(r.trim, 4)],
+];
+
 const TEXT_HEADERS = ["Timestamp", "Test Substance", "Organism", "Test Date", "Test Duration (hours)",
     "Method", "Concentration Unit", "Effect Unit"];
 
@@ -42,6 +64,26 @@ function block(result, key) {
     return additionalValues(result)[key] || {};
 }
 
+function member(value) {
+    return value && typeof value === "object" ? value : {};
+}
+
+function limits(result, key) {
+    return member(member(result.confidence_limits)[key]);
+}
+
+function fit(result) {
+    return member(result.goodness_of_fit);
+}
+
+function control(result) {
+    return member(result.control);
+}
+
+function measured(value, decimals) {
+    return isFiniteNumber(value) ? formatFixed(value, decimals) : "N/A";
+}
+
 // A value the analysis could not compute (null, non-finite) reads "N/A", and so does 0: no column
 // holds a meaningful zero, and a degenerate fit yields an LC50 or EC of exactly 0.
 function numberField(value, decimals) {
@@ -49,11 +91,18 @@ function numberField(value, decimals) {
     return formatFixed(value, decimals);
 }
 
+const FORMULA_START = /^[=+\-@\t\r]/;
+const PLAIN_NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
+
 // Text fields stay as typed; one holding a separator, a quote or a line break is quoted with
-// inner quotes doubled, so it cannot add fields or lines to the log.
-function textField(text) {
-    const value = String(text);
-    return /[",\r\n]/.test(value) ? '"' + value.replace(/"/g, '""') + '"' : value;
+// inner quotes doubled, so it cannot add fields or lines to the log. A text that a spreadsheet
+// would run as a formula (it begins with =, +, -, @, a tab or a carriage return) is written after a
+// single quote and quoted, so it opens as text; a plain number such as "-2.5" is no formula.
+export function textField(text) {
+    let value = String(text);
+    const formula = FORMULA_START.test(value) && !PLAIN_NUMBER.test(value);
+    if (formula) value = "'" + value;
+    return formula || /[",\r\n]/.test(value) ? '"' + value.replace(/"/g, '""') + '"' : value;
 }
 
 // YYYY-MM-DD HH:MM:SS in UTC.
@@ -66,18 +115,28 @@ function rawNumbers(values) {
     return values.map((v) => String(v)).join(",");
 }
 
-function headerLine() {
-    return TEXT_HEADERS.concat(VALUE_COLUMNS.map((column) => column[0])).join(",");
+// The header line of a log in the older layout (27 columns) or in the full one.
+export function headerLine(full) {
+    const headers = TEXT_HEADERS.concat(VALUE_COLUMNS.map((column) => column[0]));
+    return (full ? headers.concat(LATER_COLUMNS.map((column) => column[0])) : headers).join(",");
+}
+
+// Whether entries go in the full layout: a new or empty log (no header yet) starts with it, a log
+// whose header is the older 27-column line keeps that layout, any other header gets the full one.
+function fullLayoutFor(header) {
+    return header === null || header === undefined || header !== headerLine(false);
 }
 
 // The whole entry: header line (when asked), record line, three raw data lines, empty line.
-function buildLogEntry(form, result, data, time, withHeader) {
+function buildLogEntry(form, result, data, time, withHeader, full) {
+    const r = result || {};
     const texts = [time, form.testSubstance, form.organism, form.testDate, form.testDuration,
         form.method, form.concentrationUnit, form.effectUnit].map(textField);
-    const numbers = VALUE_COLUMNS.map(([, read, decimals]) => numberField(read(result || {}), decimals));
+    const numbers = VALUE_COLUMNS.map(([, read, decimals]) => numberField(read(r), decimals));
+    const later = full ? LATER_COLUMNS.map(([, write]) => write(r)) : [];
     const lines = [];
-    if (withHeader) lines.push(headerLine());
-    lines.push(texts.concat(numbers).join(","));
+    if (withHeader) lines.push(headerLine(full));
+    lines.push(texts.concat(numbers, later).join(","));
     lines.push("Concentrations:," + rawNumbers(data.concentrations));
     lines.push("Total Organisms:," + rawNumbers(data.total_organisms));
     lines.push("Dead Organisms:," + rawNumbers(data.dead_organisms));
@@ -95,8 +154,9 @@ export async function saveToLog() {
         if (!result) return;
         const bridge = nativeBridge();
         const time = timestamp(new Date());
-        const logHasContent = await bridge.invoke("check_log_exists", {}).then((v) => v === true, () => false);
-        const entry = buildLogEntry(form, result, data, time, !logHasContent);
+        const header = await bridge.invoke("read_log_header", {});
+        const logHasContent = header !== null && header !== undefined;
+        const entry = buildLogEntry(form, result, data, time, !logHasContent, fullLayoutFor(header));
         const path = await bridge.invoke("save_log_csv", { csvContent: entry, needsHeader: !logHasContent });
         displaySuccess("Podaci uspješno spremljeni u: " + path);
     } catch (e) {

@@ -3,11 +3,41 @@
 // needs a command.
 
 let standIn;  // undefined: the shell's own bridge
+let lastAnalysis = null;  // { request, answer } of the latest analysis command that answered
+
+// The exact request of an analysis: its command and its arguments as JSON text.
+export function analysisRequest(command, args) {
+    return command + " " + JSON.stringify(args);
+}
+
+// The latest analysis answer, whichever action asked for it; null after a refused one, so a result
+// that may no longer be on the screen is never taken for the shown one.
+export function lastAnalysisAnswer() {
+    return lastAnalysis;
+}
+
+// Every analysis command ("calculate_…") that passes through is remembered with its answer: the
+// log and the report use the result on the screen when the form still asks for the same analysis.
+function recording(bridge) {
+    return {
+        invoke(command, args) {
+            const pending = bridge.invoke(command, args);
+            if (typeof command === "string" && command.startsWith("calculate_")) {
+                const request = analysisRequest(command, args);
+                lastAnalysis = null;
+                Promise.resolve(pending).then(
+                    (answer) => { lastAnalysis = { request, answer }; },
+                    () => { lastAnalysis = null; });
+            }
+            return pending;
+        },
+    };
+}
 
 // The bridge to call, or null when the page has none.
 export function nativeBridge() {
-    if (standIn !== undefined) return standIn;
-    return window.vexamor || null;
+    const bridge = standIn !== undefined ? standIn : window.vexamor || null;
+    return bridge ? recording(bridge) : null;
 }
 
 // Puts another bridge, or null, in place of the shell's until called with undefined. UI scenarios

@@ -1,7 +1,8 @@
-// The "Ispiši PDF" action: recalculates the form's result, takes the chart from the canvas as a
-// PNG and asks the native side to write the one-page report.
+// The "Ispiši PDF" action: takes the form's result (the one on the screen when the form is
+// unchanged) and the chart from the canvas as a PNG, and asks the native side to write the
+// one-page report.
 
-import { readCheckedForm, recalculate } from "./actions.js";
+import { noecTestName, readCheckedForm, recalculate, resultsShown } from "./actions.js";
 import { isFiniteNumber } from "./format.js";
 import { displayError, displaySuccess, messageText, setButtonLoading } from "./messages.js";
 import { nativeBridge } from "./native.js";
@@ -22,12 +23,59 @@ function requiredValue(value) {
     return value === undefined ? null : value;
 }
 
-function resultsShown() {
-    const container = document.getElementById("results-container");
-    return !!container && getComputedStyle(container).display !== "none";
+function member(value) {
+    return value && typeof value === "object" ? value : {};
 }
 
-// The 32 arguments of generate_pdf, in the command's order.
+// A finite number, or null (zero included: a p, a trim or a count of 0 is a real value).
+function numberOrNull(value) {
+    return isFiniteNumber(value) ? value : null;
+}
+
+function flagOrNull(value) {
+    return typeof value === "boolean" ? value : null;
+}
+
+// One p per entry of the data's concentrations, from the comparison at that concentration
+// (replicates at one concentration share it); null without a test.
+function testPValues(test, concentrations) {
+    if (!test || !Array.isArray(test.comparisons)) return null;
+    const byConcentration = new Map(test.comparisons.map((c) => [c.concentration, c.p_value]));
+    return concentrations.map((c) => numberOrNull(byConcentration.get(c)));
+}
+
+// The optional keys after the 32: the limits, the goodness of fit, the control, the NOEC/LOEC
+// decision, the trim and g. Texts stay within the report's single-byte encoding.
+function laterReportArguments(result, data) {
+    const r = member(result);
+    const limits = member(r.confidence_limits);
+    const ec10 = member(limits.ec10);
+    const ec90 = member(limits.ec90);
+    const fit = member(r.goodness_of_fit);
+    const control = r.control && typeof r.control === "object" ? r.control : null;
+    const test = member(r.additional_values).noec_loec_test;
+    return {
+        ec10Lower: numberOrNull(ec10.lower),
+        ec10Upper: numberOrNull(ec10.upper),
+        ec90Lower: numberOrNull(ec90.lower),
+        ec90Upper: numberOrNull(ec90.upper),
+        chiSquare: numberOrNull(fit.chi_square),
+        chiSquareDf: numberOrNull(fit.df),
+        chiSquareP: numberOrNull(fit.p_value),
+        heterogeneity: flagOrNull(fit.heterogeneity),
+        controlTotal: control ? numberOrNull(control.total) : null,
+        controlDead: control ? numberOrNull(control.dead) : null,
+        controlMortality: control ? numberOrNull(control.mortality) : null,
+        controlLimit: control ? numberOrNull(control.limit) : null,
+        controlValid: control ? flagOrNull(control.valid) : null,
+        noecTest: noecTestName(r),
+        noecTestPValues: testPValues(test, data.concentrations),
+        trim: numberOrNull(r.trim),
+        g: numberOrNull(r.g),
+    };
+}
+
+// The 32 arguments of generate_pdf in the command's order, then the optional ones.
 function buildReportArguments(form, result, data, chartPng) {
     const r = result || {};
     const extra = r.additional_values || {};
@@ -67,6 +115,7 @@ function buildReportArguments(form, result, data, chartPng) {
         bmcl20: optionalValue(bmd.bmcl20),
         bmcu20: optionalValue(bmd.bmcu20),
         chartPng,
+        ...laterReportArguments(result, data),
     };
 }
 

@@ -8,7 +8,10 @@ const fail = (message) => { throw new Error(message); };
 const reportKeys = ['testSubstance', 'organism', 'testDate', 'testDuration', 'method', 'concentrationUnit',
   'effectUnit', 'lc50', 'ec10', 'ec90', 'loec', 'noec', 'matc', 'slope', 'intercept', 'rSquared', 'lowerCi',
   'upperCi', 'concentrations', 'totalOrganisms', 'deadOrganisms', 'pod', 'pnecAquatic', 'pnecTerrestrial',
-  'pnecSediment', 'bmc10', 'bmcl10', 'bmcu10', 'bmc20', 'bmcl20', 'bmcu20', 'chartPng'];
+  'pnecSediment', 'bmc10', 'bmcl10', 'bmcu10', 'bmc20', 'bmcl20', 'bmcu20', 'chartPng',
+  'ec10Lower', 'ec10Upper', 'ec90Lower', 'ec90Upper', 'chiSquare', 'chiSquareDf', 'chiSquareP', 'heterogeneity',
+  'controlTotal', 'controlDead', 'controlMortality', 'controlLimit', 'controlValid', 'noecTest',
+  'noecTestPValues', 'trim', 'g'];
 
 // Every command still goes to the real bridge; the report's arguments are kept for inspection.
 const realBridge = window.vexamor;

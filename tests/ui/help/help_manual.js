@@ -19,10 +19,20 @@ const problems = await ui.eval('helpwin', `
   expect('title', document.title, 'Vexamor - Korisnički priručnik');
   expect('language', document.documentElement.lang, 'hr');
 
-  // chapter headings and, per chapter, its section headings in order
+  // chapter headings and, per chapter, its section headings in order; chapters numbered by their
+  // place when the manual was first written keep ids chapterN / sectionN-M, the statistics chapter
+  // added after chapter 2 has ids of its own
+  const statistics = {
+    chapter: 'chapter-statistics',
+    sections: ['section-ml', 'section-fieller', 'section-gof', 'section-control', 'section-tsk',
+      'section-noec-tests', 'section-which-method'],
+  };
   const chapters = [
     ['Uvod', ['O programu', 'Ključne značajke', 'Sistemski zahtjevi']],
     ['Teoretska osnova', ['LC<sub>50</sub> i EC<sub>50</sub> koncept', 'Statističke metode']],
+    ['Statistika za regulatorne prijave', ['Metoda najveće vjerodostojnosti',
+      'Fiellerove granice pouzdanosti i faktor g', 'Prilagodba modela i heterogenost', 'Kontrolna skupina',
+      'Obrezana Spearman-Kärber metoda', 'NOEC i LOEC statističkim testom', 'Koju metodu odabrati'], statistics],
     ['Detaljni vodič za korištenje', ['Pokretanje programa', 'Unos eksperimentalnih podataka', 'Interpretacija rezultata']],
     ['Napredne značajke', ['Automatsko pamćenje postavki', 'CSV log datoteka', 'PDF izvještaji']],
     ['Riješavanje problema', ['Česte greške i rješenja', 'Preporučene prakse']],
@@ -34,16 +44,21 @@ const problems = await ui.eval('helpwin', `
     ['Dodatci', ['Popis organizama', 'Pregled formula', 'Kratke upute']],
   ];
   expect('chapter count', document.querySelectorAll('.chapter').length, chapters.length);
-  chapters.forEach(([heading, sections], i) => {
-    const n = i + 1;
-    const chapter = document.getElementById('chapter' + n);
-    if (!chapter || !chapter.classList.contains('chapter')) { problems.push('no chapter' + n); return; }
-    expect('chapter' + n + ' heading', text(chapter.querySelector('h1')), heading);
+  let numbered = 0;
+  chapters.forEach(([heading, sections, ids]) => {
+    const n = ids ? null : ++numbered;
+    const chapterId = ids ? ids.chapter : 'chapter' + n;
+    const sectionId = (j) => (ids ? ids.sections[j] : 'section' + n + '-' + (j + 1));
+    const chapter = document.getElementById(chapterId);
+    if (!chapter || !chapter.classList.contains('chapter')) { problems.push('no ' + chapterId); return; }
+    expect(chapterId + ' heading', text(chapter.querySelector('h1')), heading);
     sections.forEach((section, j) => {
-      const box = document.getElementById('section' + n + '-' + (j + 1));
-      expect('section' + n + '-' + (j + 1), box && chapter.contains(box) ? html(box.querySelector('h2')) : null, section);
+      const box = document.getElementById(sectionId(j));
+      expect(sectionId(j), box && chapter.contains(box) ? html(box.querySelector('h2')) : null, section);
     });
   });
+  const order = Array.from(document.querySelectorAll('.chapter')).map((c) => c.id);
+  expect('chapter order', order.slice(0, 4), ['chapter1', 'chapter2', 'chapter-statistics', 'chapter3']);
 
   const subsections = ['Probit analiza', 'Logit analiza', 'Weibull analiza', 'Spearman-Kärber metoda',
     'Osnovni podaci o eksperimentu', 'Unos koncentracija i rezultata', 'Osnovni rezultati', 'Dodatni parametri',
@@ -98,11 +113,11 @@ const problems = await ui.eval('helpwin', `
     if (!items.every((li) => li.querySelector('strong > em'))) problems.push(text(h3) + ': a name is not bold italic');
   }
 
-  // contents: eleven chapters, sections for chapters 1 to 5 only
+  // contents: twelve chapters, sections for the first six only
   const tocChapters = Array.from(document.querySelectorAll('#toc > ol > li'));
   expect('contents chapters', tocChapters.map((li) => text(li.querySelector('a'))), chapters.map((c) => c[0]));
   expect('contents sections per chapter', tocChapters.map((li) => li.querySelectorAll(':scope ol a').length),
-    [3, 2, 3, 3, 2, 0, 0, 0, 0, 0, 0]);
+    [3, 2, 7, 3, 3, 2, 0, 0, 0, 0, 0, 0]);
   expect('contents section 2.1', text(document.querySelector('#toc a[href="#section2-1"]')), 'LC₅₀ i EC₅₀ koncept');
   expect('contents heading', text(document.querySelector('#toc h2')), 'Sadržaj');
   for (const link of document.querySelectorAll('#toc a')) {

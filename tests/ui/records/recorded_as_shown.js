@@ -1,0 +1,84 @@
+// Log and report record the result on the screen while the form still asks for the same analysis
+// (the bootstrap limits would differ on a second run); a changed form is calculated again and the
+// new result is shown before it is recorded.
+const { replaceNativeBridge, lastAnalysisAnswer } = await ui.module('page/native.js');
+const { formatFixed } = await ui.module('page/format.js');
+const text = (id) => document.getElementById(id).textContent;
+const fail = (message) => { throw new Error(message); };
+
+const realBridge = window.vexamor;
+let calls = [];
+let pdfArgs = null;
+let logText = null;
+replaceNativeBridge({
+  invoke(command, args) {
+    calls.push(command);
+    if (command === 'generate_pdf') pdfArgs = args;
+    if (command === 'save_log_csv') logText = args.csvContent;
+    return realBridge.invoke(command, args);
+  },
+});
+
+async function press(buttonId) {
+  document.getElementById('error-container').innerHTML = '';
+  document.getElementById('success-container').innerHTML = '';
+  calls = [];
+  await ui.click(buttonId);
+  await ui.waitFor(() => !document.getElementById(buttonId).disabled
+    && (text('error-container') !== '' || text('success-container') !== ''
+      || (buttonId === 'calculate-btn' && calls.length > 0 && lastAnalysisAnswer() !== null)));
+  if (text('error-container') !== '') fail(buttonId + ': ' + text('error-container'));
+  return text('success-container');
+}
+const analyses = () => calls.filter((c) => c.startsWith('calculate_'));
+const recordLine = (csv) => csv.split('\n').find((line) => /^\d{4}-/.test(line)).split(',');
+
+await ui.set('test-substance', 'KCl');
+await ui.set('method', 'Probit');
+await press('calculate-btn');
+const shown = lastAnalysisAnswer().answer;
+const shownBmcu10 = shown.additional_values.benchmark_doses.bmcu10;
+const shownText = text('results-content');
+
+// Unchanged form: nothing is calculated again, and the log and report carry the shown values.
+const saved = await press('save-btn');
+if (analyses().length !== 0) fail('the log recalculated: ' + calls.join());
+const fields = recordLine(logText);
+if (fields[19] !== formatFixed(shownBmcu10, 4)) fail('logged BMCU10 ' + fields[19] + ', shown ' + shownBmcu10);
+if (fields[8] !== formatFixed(shown.lc50, 4)) fail('logged LC50 ' + fields[8]);
+await press('print-btn');
+if (analyses().length !== 0) fail('the report recalculated: ' + calls.join());
+if (pdfArgs.bmcu10 !== shownBmcu10 || pdfArgs.bmcl10 !== shown.additional_values.benchmark_doses.bmcl10
+  || pdfArgs.lc50 !== shown.lc50) fail('report values differ from the screen');
+if (text('results-content') !== shownText) fail('the shown result changed');
+
+// Changed data: calculated once, shown, then logged.
+await ui.set('dead-organisms', '0\n3\n6\n15\n20');
+await press('save-btn');
+if (analyses().join() !== 'calculate_lc50' || calls.indexOf('calculate_lc50') > calls.indexOf('save_log_csv')) {
+  fail('changed data: ' + calls.join());
+}
+const newer = lastAnalysisAnswer().answer;
+if (text('results-content') === shownText) fail('the new result was not shown');
+if (!text('results-content').includes(formatFixed(newer.lc50, 4))) fail('the shown LC50 is not the new one');
+if (recordLine(logText)[8] !== formatFixed(newer.lc50, 4)) fail('logged LC50 is not the shown one');
+
+// Changed method: calculated by the new method and shown before the report.
+await ui.set('method', 'Logit');
+await new Promise((resolve) => setTimeout(resolve, 1100));  // reports are named to the second
+await press('print-btn');
+if (analyses().join() !== 'calculate_logit') fail('changed method: ' + calls.join());
+if (text('chart-title') !== 'Logit regresijska analiza') fail('chart title ' + text('chart-title'));
+if (pdfArgs.lc50 !== lastAnalysisAnswer().answer.lc50) fail('report LC50 is not the shown one');
+
+// A refused calculation leaves no result to reuse: the next log entry calculates again.
+await ui.set('dead-organisms', '0\n3\n6');
+document.getElementById('error-container').innerHTML = '';
+await ui.click('calculate-btn');
+await ui.waitFor(() => text('error-container') !== '' && !document.getElementById('calculate-btn').disabled);
+await ui.set('dead-organisms', '0\n3\n6\n15\n20');
+await press('save-btn');
+if (analyses().join() !== 'calculate_logit') fail('after a refused calculation: ' + calls.join());
+
+replaceNativeBridge(undefined);
+return { saved, bmcu10: formatFixed(shownBmcu10, 4) };

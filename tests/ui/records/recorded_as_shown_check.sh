@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs the scenario under a fresh HOME; the first log entry's BMCU10 is the one the screen showed.
+# Usage: recorded_as_shown_check.sh DRIVER SCENARIO
+set -euo pipefail
+driver=$1
+scenario=$2
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/.config
+log=$home/Documents/Vexamor/log.csv
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+answer=$("$driver" "$scenario")
+bmcu10=$(jq -r .bmcu10 <<< "$answer")
+[[ $(jq -r .saved <<< "$answer") == "Podaci uspješno spremljeni u: $log" ]] || fail "the page reported $answer"
+mapfile -t lines < "$log"
+IFS=, read -r -a first <<< "${lines[1]}"
+[[ ${first[19]} == "$bmcu10" ]] || fail "logged BMCU10 ${first[19]}, shown $bmcu10"
+[[ $(grep -c '^[0-9]\{4\}-' "$log") -eq 3 ]] || fail "expected 3 entries"
+reports=("$home"/Documents/Vexamor/*.pdf)
+[[ ${#reports[@]} -eq 2 ]] || fail "expected 2 reports, found ${#reports[@]}"
+pdftotext "${reports[0]}" - | grep -q "^LC50/EC50: ${first[8]} " || fail "the first report does not print the logged LC50 ${first[8]}"
+echo "log and report equal the screen (BMCU10 $bmcu10)"
