@@ -78,9 +78,9 @@ Request parse_request(std::string_view line) {
 
 std::string answer_request(const Request& request, bridge::AppHandle& app) {
     if (request.error_answer) return *request.error_answer;
-    const bridge::Answer answer = bridge::dispatch_parsed_now(request.command, request.args, app);
+    const bridge::TextAnswer answer = bridge::dispatch_parsed_text_now(request.command, request.args, app);
     if (!answer) return error_line(answer.message());
-    return "{\"ok\":" + compact(answer.value()) + "}";
+    return "{\"ok\":" + *answer + "}";
 }
 
 // The analyses keep nothing and touch no file; every other command (settings, log, report,

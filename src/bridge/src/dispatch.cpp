@@ -24,12 +24,26 @@ using Json = nlohmann::ordered_json;
 using RunCommand = Answer (*)(ArgumentReader& read, AppHandle& app);
 // A command that runs elsewhere and answers later through the reply.
 using StartCommand = void (*)(AppHandle& app, Reply reply);
+// A command that writes its answer as JSON text straight from its record (the analyses).
+using WriteCommand = TextAnswer (*)(ArgumentReader& read, AppHandle& app);
 
 struct Command {
     std::string_view name;
     RunCommand run = nullptr;
     StartCommand start = nullptr;
+    WriteCommand write = nullptr;
 };
+
+std::string compact(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A record's answer text: written directly where the record can, else through its tree.
+template <class Record>
+std::string answer_text(const Record& record) {
+    if constexpr (requires { engine::json_text(record); }) return engine::json_text(record);
+    else return compact(Json(record));
+}
 
 // The arguments every analysis reads: the groups, and the optional control group with the
 // highest control mortality of a valid test.
@@ -50,25 +64,25 @@ Result<engine::ExperimentData> read_analysis_input(ArgumentReader& read) {
 
 // One analysis command: reads its input, runs the analysis, writes its record.
 template <auto Analyse>
-Answer analysis(ArgumentReader& read, AppHandle&) {
+TextAnswer analysis(ArgumentReader& read, AppHandle&) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
     const engine::ExperimentData& data = *input;
     auto result = Analyse(data);
     if (!result) return result.failure();
-    return Json(result.value());
+    return answer_text(result.value());
 }
 
 // A least-squares analysis, whose bootstrap draws from the front end's generator when it has one.
 template <class Record,
           Result<Record> (*Analyse)(const engine::ExperimentData&, engine::BootstrapGenerator&)>
-Answer resampling_analysis(ArgumentReader& read, AppHandle& app) {
+TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
     engine::BootstrapGenerator* own = app.bootstrap_generator();
     auto result = Analyse(*input, own ? *own : engine::thread_generator());
     if (!result) return result.failure();
-    return Json(result.value());
+    return answer_text(result.value());
 }
 
 Result<engine::SpearmanKarberResult> spearman_karber(const engine::ExperimentData& data) {
@@ -76,7 +90,7 @@ Result<engine::SpearmanKarberResult> spearman_karber(const engine::ExperimentDat
 }
 
 // The trimmed Spearman–Kärber method also reads an optional trim in [0, 0.5).
-Answer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
+TextAnswer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
     const std::optional<double> trim = read.optional_number("trim");
@@ -87,7 +101,7 @@ Answer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
                     nlohmann::ordered_json(*trim).dump());
     auto result = engine::calculate_trimmed_spearman_karber(*input, trim);
     if (!result) return result.failure();
-    return Json(result.value());
+    return answer_text(result.value());
 }
 
 Answer save_settings(ArgumentReader& read, AppHandle& app) {
@@ -146,14 +160,18 @@ void open_help_window(AppHandle& app, Reply reply) {
 
 // Sized by its rows, so adding a command is adding a row.
 constexpr Command commands[]{
-    {"calculate_lc50", &resampling_analysis<engine::ProbitResult, &engine::calculate_lc50>},
-    {"calculate_logit", &resampling_analysis<engine::LogitResult, &engine::calculate_logit>},
-    {"calculate_weibull", &resampling_analysis<engine::WeibullResult, &engine::calculate_weibull>},
-    {"calculate_spearman_karber", &analysis<&spearman_karber>},
-    {"calculate_trimmed_spearman_karber", &trimmed_spearman_karber},
-    {"calculate_probit_ml", &analysis<&engine::calculate_probit_ml>},
-    {"calculate_logit_ml", &analysis<&engine::calculate_logit_ml>},
-    {"calculate_weibull_ml", &analysis<&engine::calculate_weibull_ml>},
+    // The analyses write their answers straight from their records.
+    {"calculate_lc50", nullptr, nullptr,
+     &resampling_analysis<engine::ProbitResult, &engine::calculate_lc50>},
+    {"calculate_logit", nullptr, nullptr,
+     &resampling_analysis<engine::LogitResult, &engine::calculate_logit>},
+    {"calculate_weibull", nullptr, nullptr,
+     &resampling_analysis<engine::WeibullResult, &engine::calculate_weibull>},
+    {"calculate_spearman_karber", nullptr, nullptr, &analysis<&spearman_karber>},
+    {"calculate_trimmed_spearman_karber", nullptr, nullptr, &trimmed_spearman_karber},
+    {"calculate_probit_ml", nullptr, nullptr, &analysis<&engine::calculate_probit_ml>},
+    {"calculate_logit_ml", nullptr, nullptr, &analysis<&engine::calculate_logit_ml>},
+    {"calculate_weibull_ml", nullptr, nullptr, &analysis<&engine::calculate_weibull_ml>},
     {"save_settings", &save_settings},
     {"load_settings", &load_settings},
     {"check_log_exists", &check_log_exists},
@@ -176,16 +194,36 @@ Answer not_found(std::string_view name) {
 
 // No exception may cross the bridge: anything a library throws becomes a message, and the
 // details go to the diagnostics stream.
-Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
+template <class Call>
+auto guarded(const Command& command, Call call) -> decltype(call()) {
     try {
-        ArgumentReader read{command.name, args};
-        return command.run(read, app);
+        return call();
     } catch (const std::exception& error) {
         std::cerr << command.name << ": " << error.what() << '\n';
     } catch (...) {
         std::cerr << command.name << ": unknown exception\n";
     }
     return fail("Naredba " + std::string(command.name) + " nije uspjela zbog neočekivane greške.");
+}
+
+Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
+    return guarded(command, [&]() -> Answer {
+        ArgumentReader read{command.name, args};
+        if (command.run) return command.run(read, app);
+        TextAnswer text = command.write(read, app);
+        if (!text) return text.failure();
+        return Json::parse(*text);
+    });
+}
+
+TextAnswer write_guarded(const Command& command, const Json& args, AppHandle& app) {
+    return guarded(command, [&]() -> TextAnswer {
+        ArgumentReader read{command.name, args};
+        if (command.write) return command.write(read, app);
+        Answer answer = command.run(read, app);
+        if (!answer) return answer.failure();
+        return compact(answer.value());
+    });
 }
 
 void run(const Command& command, const Json& args, AppHandle& app, Reply& reply) {
@@ -245,6 +283,18 @@ Answer dispatch_now(std::string_view command, std::string_view args_json, AppHan
 Answer dispatch_parsed_now(std::string_view command, const nlohmann::ordered_json& args,
                            AppHandle& app) {
     return wait_for([&](Reply reply) { dispatch_parsed(command, args, app, std::move(reply)); });
+}
+
+TextAnswer dispatch_parsed_text_now(std::string_view command, const nlohmann::ordered_json& args,
+                                    AppHandle& app) {
+    const Command* found = find_command(command);
+    if (!found) return not_found(command).failure();
+    if (found->start) {
+        Answer answer = dispatch_parsed_now(command, args, app);
+        if (!answer) return answer.failure();
+        return compact(answer.value());
+    }
+    return write_guarded(*found, args, app);
 }
 
 }  // namespace vexamor::bridge

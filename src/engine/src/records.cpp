@@ -1,25 +1,18 @@
 // JSON writing of the result records: keys in record order, every key written, non-finite
-// numbers and absent optionals as null.
+// numbers and absent optionals as null. Written straight as text (an answer needs no tree);
+// the tree form is that text read back.
 
 #include "vexamor/engine/records.hpp"
 
-#include <cmath>
+#include <string>
 #include <string_view>
+
+#include "vexamor/engine/json_text.hpp"
 
 namespace vexamor::engine {
 namespace {
 
 using nlohmann::ordered_json;
-
-ordered_json number(double value) {
-    if (!std::isfinite(value)) return nullptr;
-    return value;
-}
-
-ordered_json optional_number(const std::optional<double>& value) {
-    if (!value) return nullptr;
-    return number(*value);
-}
 
 struct ModelKeys {
     std::string_view points_key;
@@ -36,133 +29,219 @@ constexpr ModelKeys model_keys(RegressionModel model) {
     return {"probit_data", "probit_value"};
 }
 
+// Each record's members are listed once, here, as text; the tree form is read back from it.
+void write(JsonText& out, const EffectTest& value);
+void write(JsonText& out, const MortalityPoint& value);
+template <RegressionModel Model>
+void write(JsonText& out, const TransformedPoint<Model>& value);
+
+void write(JsonText& out, const ControlSummary& value) {
+    out.object([&] {
+        out.member("total", value.total);
+        out.member("dead", value.dead);
+        out.member("mortality", value.mortality);
+        out.member("limit", value.limit);
+        out.member("valid", value.valid);
+    });
+}
+
+void write(JsonText& out, const GroupComparison& value) {
+    out.object([&] {
+        out.member("concentration", value.concentration);
+        out.member("statistic", value.statistic);
+        out.member("p_value", value.p_value);
+        out.member("adjusted_p_value", value.adjusted_p_value);
+        out.member("significant", value.significant);
+    });
+}
+
+template <class Element>
+void write_list(JsonText& out, const std::vector<Element>& list) {
+    out.array([&] {
+        for (const auto& element : list) {
+            out.element();
+            write(out, element);
+        }
+    });
+}
+
 template <class Record>
-ordered_json optional_record(const std::optional<Record>& value) {
-    if (!value) return nullptr;
-    return *value;
+void write_optional(JsonText& out, const std::optional<Record>& value) {
+    if (value) write(out, *value);
+    else out.null();
+}
+
+void write(JsonText& out, const EffectTest& value) {
+    out.object([&] {
+        out.member("test", std::string_view(value.test));
+        out.key("comparisons");
+        write_list(out, value.comparisons);
+    });
+}
+
+void write(JsonText& out, const BenchmarkDose& value) {
+    out.object([&] {
+        out.member("bmc10", value.bmc10);
+        out.member("bmcl10", value.bmcl10);
+        out.member("bmcu10", value.bmcu10);
+        out.member("bmc20", value.bmc20);
+        out.member("bmcl20", value.bmcl20);
+        out.member("bmcu20", value.bmcu20);
+    });
+}
+
+void write(JsonText& out, const RiskAssessment& value) {
+    out.object([&] {
+        out.member("pod", value.pod);
+        out.member("pnec_aquatic", value.pnec_aquatic);
+        out.member("pnec_terrestrial", value.pnec_terrestrial);
+        out.member("pnec_sediment", value.pnec_sediment);
+    });
+}
+
+void write(JsonText& out, const ModelLevels& value) {
+    out.object([&] {
+        out.member("lc50", value.lc50);
+        out.member("ec10", value.ec10);
+        out.member("ec90", value.ec90);
+    });
+}
+
+void write(JsonText& out, const MortalityPoint& value) {
+    out.object([&] {
+        out.member("concentration", value.concentration);
+        out.member("mortality", value.mortality);
+    });
+}
+
+void write(JsonText& out, const AdditionalValues& value) {
+    out.object([&] {
+        out.member("ec10", value.ec10);
+        out.member("ec90", value.ec90);
+        out.member("loec", value.loec);
+        out.member("noec", value.noec);
+        out.key("benchmark_doses");
+        write(out, value.benchmark_doses);
+        out.key("risk_assessment");
+        write(out, value.risk_assessment);
+        out.member("matc", value.matc);
+        out.key("noec_loec_test");
+        write_optional(out, value.noec_loec_test);
+    });
+}
+
+void write(JsonText& out, const SpearmanKarberResult& value) {
+    out.object([&] {
+        out.member("lc50", value.lc50);
+        out.member("lower", value.lower);
+        out.member("upper", value.upper);
+        out.member("n", value.n);
+        out.key("additional_values");
+        write(out, value.additional_values);
+        out.key("control");
+        write_optional(out, value.control);
+        out.key("mortality_data");
+        write_list(out, value.mortality_data);
+    });
+}
+
+void write(JsonText& out, const TrimmedSpearmanKarberResult& value) {
+    out.object([&] {
+        out.member("lc50", value.lc50);
+        out.member("lower", value.lower);
+        out.member("upper", value.upper);
+        out.member("n", value.n);
+        out.member("trim", value.trim);
+        out.key("additional_values");
+        write(out, value.additional_values);
+        out.key("control");
+        write_optional(out, value.control);
+    });
+}
+
+template <RegressionModel Model>
+void write(JsonText& out, const TransformedPoint<Model>& value) {
+    out.object([&] {
+        out.member("concentration", value.concentration);
+        out.member(model_keys(Model).value_key, value.value);
+    });
+}
+
+template <RegressionModel Model>
+void write(JsonText& out, const RegressionResult<Model>& value) {
+    out.object([&] {
+        out.member("lc50", value.lc50);
+        out.member("slope", value.slope);
+        out.member("intercept", value.intercept);
+        out.member("r_squared", value.r_squared);
+        out.key(model_keys(Model).points_key);
+        write_list(out, value.points);
+        out.key("regression_line");
+        out.array([&] {
+            for (const auto& pair : value.regression_line) {
+                out.element();
+                out.array([&] {
+                    out.element();
+                    out.value(pair[0]);
+                    out.element();
+                    out.value(pair[1]);
+                });
+            }
+        });
+        out.key("additional_values");
+        write(out, value.additional_values);
+        out.key("control");
+        write_optional(out, value.control);
+        out.key("levels");
+        write(out, value.levels);
+    });
+}
+
+template <class Record>
+std::string text_of(const Record& value) {
+    std::string text;
+    text.reserve(4096);
+    JsonText out{text};
+    write(out, value);
+    return text;
+}
+
+// The tree is what the text reads back as: the same members, order and numbers.
+template <class Record>
+ordered_json tree_of(const Record& value) {
+    return ordered_json::parse(text_of(value));
 }
 
 }  // namespace
 
 std::string_view points_key(RegressionModel model) { return model_keys(model).points_key; }
 
-void to_json(ordered_json& j, const ControlSummary& value) {
-    j = ordered_json::object();
-    j["total"] = value.total;
-    j["dead"] = value.dead;
-    j["mortality"] = number(value.mortality);
-    j["limit"] = number(value.limit);
-    j["valid"] = value.valid;
-}
-
-void to_json(ordered_json& j, const GroupComparison& value) {
-    j = ordered_json::object();
-    j["concentration"] = number(value.concentration);
-    j["statistic"] = number(value.statistic);
-    j["p_value"] = number(value.p_value);
-    j["adjusted_p_value"] = number(value.adjusted_p_value);
-    j["significant"] = value.significant;
-}
-
-void to_json(ordered_json& j, const EffectTest& value) {
-    j = ordered_json::object();
-    j["test"] = value.test;
-    ordered_json comparisons = ordered_json::array();
-    for (const auto& comparison : value.comparisons) comparisons.push_back(comparison);
-    j["comparisons"] = std::move(comparisons);
-}
-
-void to_json(ordered_json& j, const BenchmarkDose& value) {
-    j = ordered_json::object();
-    j["bmc10"] = number(value.bmc10);
-    j["bmcl10"] = number(value.bmcl10);
-    j["bmcu10"] = number(value.bmcu10);
-    j["bmc20"] = number(value.bmc20);
-    j["bmcl20"] = number(value.bmcl20);
-    j["bmcu20"] = number(value.bmcu20);
-}
-
-void to_json(ordered_json& j, const RiskAssessment& value) {
-    j = ordered_json::object();
-    j["pod"] = number(value.pod);
-    j["pnec_aquatic"] = number(value.pnec_aquatic);
-    j["pnec_terrestrial"] = number(value.pnec_terrestrial);
-    j["pnec_sediment"] = number(value.pnec_sediment);
-}
-
-void to_json(ordered_json& j, const ModelLevels& value) {
-    j = ordered_json::object();
-    j["lc50"] = number(value.lc50);
-    j["ec10"] = number(value.ec10);
-    j["ec90"] = number(value.ec90);
-}
-
-void to_json(ordered_json& j, const MortalityPoint& value) {
-    j = ordered_json::object();
-    j["concentration"] = number(value.concentration);
-    j["mortality"] = number(value.mortality);
-}
-
-void to_json(ordered_json& j, const AdditionalValues& value) {
-    j = ordered_json::object();
-    j["ec10"] = number(value.ec10);
-    j["ec90"] = number(value.ec90);
-    j["loec"] = optional_number(value.loec);
-    j["noec"] = optional_number(value.noec);
-    j["benchmark_doses"] = value.benchmark_doses;
-    j["risk_assessment"] = value.risk_assessment;
-    j["matc"] = optional_number(value.matc);
-    j["noec_loec_test"] = optional_record(value.noec_loec_test);
-}
-
-void to_json(ordered_json& j, const SpearmanKarberResult& value) {
-    j = ordered_json::object();
-    j["lc50"] = number(value.lc50);
-    j["lower"] = number(value.lower);
-    j["upper"] = number(value.upper);
-    j["n"] = value.n;
-    j["additional_values"] = value.additional_values;
-    j["control"] = optional_record(value.control);
-    ordered_json points = ordered_json::array();
-    for (const auto& point : value.mortality_data) points.push_back(point);
-    j["mortality_data"] = std::move(points);
-}
-
-void to_json(ordered_json& j, const TrimmedSpearmanKarberResult& value) {
-    j = ordered_json::object();
-    j["lc50"] = number(value.lc50);
-    j["lower"] = number(value.lower);
-    j["upper"] = number(value.upper);
-    j["n"] = value.n;
-    j["trim"] = number(value.trim);
-    j["additional_values"] = value.additional_values;
-    j["control"] = optional_record(value.control);
-}
+void to_json(ordered_json& j, const ControlSummary& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const GroupComparison& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const EffectTest& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const BenchmarkDose& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const RiskAssessment& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const ModelLevels& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const MortalityPoint& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const AdditionalValues& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const SpearmanKarberResult& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const TrimmedSpearmanKarberResult& value) { j = tree_of(value); }
 
 template <RegressionModel Model>
 void to_json(ordered_json& j, const TransformedPoint<Model>& value) {
-    j = ordered_json::object();
-    j["concentration"] = number(value.concentration);
-    j[std::string(model_keys(Model).value_key)] = number(value.value);
+    j = tree_of(value);
 }
 
 template <RegressionModel Model>
 void to_json(ordered_json& j, const RegressionResult<Model>& value) {
-    j = ordered_json::object();
-    j["lc50"] = number(value.lc50);
-    j["slope"] = number(value.slope);
-    j["intercept"] = number(value.intercept);
-    j["r_squared"] = number(value.r_squared);
-    ordered_json points = ordered_json::array();
-    for (const auto& point : value.points) points.push_back(point);
-    j[std::string(model_keys(Model).points_key)] = std::move(points);
-    ordered_json line = ordered_json::array();
-    for (const auto& pair : value.regression_line)
-        line.push_back(ordered_json::array({number(pair[0]), number(pair[1])}));
-    j["regression_line"] = std::move(line);
-    j["additional_values"] = value.additional_values;
-    j["control"] = optional_record(value.control);
-    j["levels"] = value.levels;
+    j = tree_of(value);
+}
+
+std::string json_text(const SpearmanKarberResult& value) { return text_of(value); }
+std::string json_text(const TrimmedSpearmanKarberResult& value) { return text_of(value); }
+template <RegressionModel Model>
+std::string json_text(const RegressionResult<Model>& value) {
+    return text_of(value);
 }
 
 template void to_json(ordered_json&, const ProbitPoint&);
@@ -171,5 +250,8 @@ template void to_json(ordered_json&, const WeibullPoint&);
 template void to_json(ordered_json&, const ProbitResult&);
 template void to_json(ordered_json&, const LogitResult&);
 template void to_json(ordered_json&, const WeibullResult&);
+template std::string json_text(const ProbitResult&);
+template std::string json_text(const LogitResult&);
+template std::string json_text(const WeibullResult&);
 
 }  // namespace vexamor::engine

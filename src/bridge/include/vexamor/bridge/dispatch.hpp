@@ -51,4 +51,10 @@ void dispatch_parsed(std::string_view command, const nlohmann::ordered_json& arg
 Answer dispatch_parsed_now(std::string_view command, const nlohmann::ordered_json& args,
                            AppHandle& app);
 
+// An answer as compact JSON text: exactly answer.value().dump(-1, ' ', false, replace) of the
+// same call. The analyses write it straight from their records, with no tree in between.
+using TextAnswer = Result<std::string>;
+TextAnswer dispatch_parsed_text_now(std::string_view command, const nlohmann::ordered_json& args,
+                                    AppHandle& app);
+
 }  // namespace vexamor::bridge

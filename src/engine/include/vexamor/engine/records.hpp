@@ -242,6 +242,16 @@ void to_json(nlohmann::ordered_json& j, const MlRegressionResult<Model>& value);
 // The key of a regression record's points: "probit_data", "logit_data", "weibull_data".
 std::string_view points_key(RegressionModel model);
 
+// The same records as compact JSON text, byte for byte what to_json's tree dumps
+// (dump(-1, ' ', false, replace)), written without building the tree.
+std::string json_text(const SpearmanKarberResult& value);
+std::string json_text(const TrimmedSpearmanKarberResult& value);
+template <RegressionModel Model>
+std::string json_text(const RegressionResult<Model>& value);
+extern template std::string json_text(const ProbitResult&);
+extern template std::string json_text(const LogitResult&);
+extern template std::string json_text(const WeibullResult&);
+
 extern template void to_json(nlohmann::ordered_json&, const ProbitPoint&);
 extern template void to_json(nlohmann::ordered_json&, const LogitPoint&);
 extern template void to_json(nlohmann::ordered_json&, const WeibullPoint&);
