@@ -137,6 +137,9 @@ void to_json(ordered_json& j, const TrimmedSpearmanKarberResult& value) {
     j["trim"] = number(value.trim);
     j["additional_values"] = value.additional_values;
     j["control"] = optional_record(value.control);
+    ordered_json points = ordered_json::array();
+    for (const auto& point : value.mortality_data) points.push_back(point);
+    j["mortality_data"] = std::move(points);
 }
 
 template <RegressionModel Model>
