@@ -95,7 +95,7 @@ export function getLimitsInterpretation(lower, upper) {
     const ratio = upper / lower;
     if (!Number.isFinite(ratio)) return "Granice pouzdanosti LC₅₀ nisu procjenjive";
     const grade = LIMIT_RATIO_GRADES.find(([highest]) => ratio <= highest);
-    return "Gornja/donja granica 95 % CI = " + formatFixed(ratio, 2) + grade[1];
+    return "Omjer gornje i donje granice 95 % CI za LC₅₀ = " + formatFixed(ratio, 2) + grade[1];
 }
 
 // p-values to four decimals, very small ones as "<0.0001".

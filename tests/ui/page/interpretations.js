@@ -92,9 +92,9 @@ for (const [control, expected] of [
 ]) check('control ' + JSON.stringify(control), getControlInterpretation(control), expected);
 
 for (const [lower, upper, expected] of [
-  [1, 1.9, 'Gornja/donja granica 95 % CI = 1.90 - uske granice pouzdanosti, LC₅₀ je precizno procijenjen'],
-  [1, 3, 'Gornja/donja granica 95 % CI = 3.00 - umjereno široke granice pouzdanosti'],
-  [1, 10, 'Gornja/donja granica 95 % CI = 10.00 - široke granice pouzdanosti, LC₅₀ je nepouzdano procijenjen'],
+  [1, 1.9, 'Omjer gornje i donje granice 95 % CI za LC₅₀ = 1.90 - uske granice pouzdanosti, LC₅₀ je precizno procijenjen'],
+  [1, 3, 'Omjer gornje i donje granice 95 % CI za LC₅₀ = 3.00 - umjereno široke granice pouzdanosti'],
+  [1, 10, 'Omjer gornje i donje granice 95 % CI za LC₅₀ = 10.00 - široke granice pouzdanosti, LC₅₀ je nepouzdano procijenjen'],
   [null, 3, 'Granice pouzdanosti LC₅₀ nisu procjenjive'],
 ]) check('limits ' + lower + '-' + upper, getLimitsInterpretation(lower, upper), expected);
 
