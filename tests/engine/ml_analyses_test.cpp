@@ -312,6 +312,28 @@ TEST(MaximumLikelihood, ChartPointsAndLineAreOnTheLeastSquaresScale) {
     EXPECT_NEAR(control->point_values[4], inverse_normal(1 - 1.0 / 40) + 5.0, 1e-12);
 }
 
+// The chart puts the LC50, EC10 and EC90 markers at the record's levels: they must be the heights
+// of the drawn line at those concentrations, and the least-squares twin's levels.
+TEST(MaximumLikelihood, LevelsAreTheLinesHeightsAtTheEstimates) {
+    const nlohmann::ordered_json twins[] = {nlohmann::ordered_json(*calculate_lc50(rotenone())),
+                                            nlohmann::ordered_json(*calculate_logit(rotenone())),
+                                            nlohmann::ordered_json(*calculate_weibull(rotenone()))};
+    for (std::size_t m = 0; m < 3; ++m) {
+        auto fit = methods[m]->run(rotenone());
+        ASSERT_TRUE(fit) << fit.message();
+        const auto& levels = fit->json.at("levels");
+        const double offset = levels.at("lc50").get<double>() - fit->intercept - fit->slope * std::log(fit->lc50);
+        const auto height = [&](double c) { return fit->intercept + fit->slope * std::log(c) + offset; };
+        EXPECT_NEAR(offset, fit->line.front()[1] - fit->intercept - fit->slope * std::log(fit->line.front()[0]),
+                    1e-9) << methods[m]->name;
+        EXPECT_NEAR(height(fit->additional.ec10), levels.at("ec10").get<double>(), 1e-9) << methods[m]->name;
+        EXPECT_NEAR(height(fit->additional.ec90), levels.at("ec90").get<double>(), 1e-9) << methods[m]->name;
+        for (const char* key : {"lc50", "ec10", "ec90"})
+            EXPECT_NEAR(levels.at(key).get<double>(), twins[m].at("levels").at(key).get<double>(), 1e-12)
+                << methods[m]->name << " " << key;
+    }
+}
+
 TEST(MaximumLikelihood, GroupOrderDoesNotChangeTheFit) {
     ExperimentData ascending = rotenone();
     ExperimentData shuffled{{5.1, 10.2, 2.6, 7.7, 3.8}, {46, 50, 50, 49, 48}, {24, 44, 6, 42, 16}};
@@ -331,7 +353,7 @@ TEST(MaximumLikelihood, RecordCarriesEveryKeyInFixedOrder) {
     const std::vector<std::string> keys_after_points{
         "regression_line", "confidence_limits", "goodness_of_fit", "g", "limits_exist",
         "limits_wide", "iterations", "extrapolated", "natural_mortality", "additional_values",
-        "control"};
+        "control", "levels"};
     const std::pair<const Method*, const char*> points_keys[] = {
         {&probit, "probit_data"}, {&logit, "logit_data"}, {&weibull, "weibull_data"}};
     for (const auto& [method, points_key] : points_keys) {

@@ -131,7 +131,7 @@ TEST(RecordsJson, TrimmedSpearmanKarberAddsTheTrimAfterN) {
         EffectTest{"fisher_holm", {{2.0, 3.0, 0.5, 1.0, false}, {4.0, 10.0, 0.0069, 0.0207, true}}};
     const ordered_json json = result;
     EXPECT_EQ(keys(json), (std::vector<std::string>{"lc50", "lower", "upper", "n", "trim",
-                                                    "additional_values", "control"}));
+                                                    "additional_values", "control", "mortality_data"}));
     EXPECT_EQ(json["trim"], 0.12);
     EXPECT_TRUE(json["upper"].is_null());
     EXPECT_TRUE(json["control"].is_null());

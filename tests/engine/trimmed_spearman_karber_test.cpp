@@ -79,6 +79,13 @@ TEST(TrimmedSpearmanKarber, ReplicatesAtOneConcentrationArePooled) {
     ASSERT_TRUE(pooled.ok() && split.ok());
     EXPECT_NEAR(split->lc50, pooled->lc50, 1e-12);
     EXPECT_NEAR(split->lower, pooled->lower, 1e-12);
+    // The chart's points are the observed mortalities of the pooled groups, lowest first.
+    ASSERT_EQ(split->mortality_data.size(), 5u);
+    EXPECT_EQ(split->mortality_data[0].concentration, 2.6);
+    EXPECT_NEAR(split->mortality_data[0].mortality, 6.0 / 50, 1e-15);
+    EXPECT_EQ(split->mortality_data[2].concentration, 5.1);
+    EXPECT_NEAR(split->mortality_data[2].mortality, 24.0 / 46, 1e-15);
+    EXPECT_EQ(split->mortality_data[4].concentration, 10.2);
 }
 
 TEST(TrimmedSpearmanKarber, NoCurveSoNoEcOrBenchmarkValues) {

@@ -2,7 +2,7 @@
 // record: the one on the screen while the form still asks for the same analysis, else a new one,
 // shown before it is recorded.
 
-import { collectData } from "./data.js";
+import { analysisArguments } from "./data.js";
 import { fieldValue, getSelectedEffectUnit, getSelectedOrganism, getSelectedUnit, getTestDuration } from "./form.js";
 import { displayBridgeMissing, displayError } from "./messages.js";
 import { methodFor } from "./methods.js";
@@ -35,25 +35,24 @@ function readForm() {
     };
 }
 
-// The form and its data record, or null (with the message shown) when the substance or the data
-// are missing.
+// The form, its data record and the analysis arguments (the calculate action sends the same), or
+// null (with the message shown) when the substance or the data are missing or do not read cleanly.
 export function readCheckedForm(noSubstanceMessage, noDataMessage) {
     const form = readForm();
-    const data = collectData();
     if (form.testSubstance.trim() === "") {
         displayError(noSubstanceMessage);
         return null;
     }
-    if (data.concentrations.length === 0) {
+    const { args, problem } = analysisArguments();
+    if (problem) {
+        displayError(problem);
+        return null;
+    }
+    if (args.data.concentrations.length === 0) {
         displayError(noDataMessage);
         return null;
     }
-    return { form, data };
-}
-
-// The arguments of an analysis command for the form's data; the calculate action sends the same.
-export function analysisArguments(data) {
-    return { data };
+    return { form, data: args.data, args };
 }
 
 // Whether a result is on the screen.
@@ -67,7 +66,7 @@ export function resultsShown() {
 // on the screen, that result is answered as it is: a second run would draw new bootstrap limits.
 // Otherwise the analysis runs again and its result is shown first. An analysis answer is always an
 // object.
-export async function recalculate(form, data) {
+export async function recalculate(form, args) {
     form.concentrationUnit = getSelectedUnit();
     form.effectUnit = getSelectedEffectUnit();
     const bridge = nativeBridge();
@@ -76,7 +75,6 @@ export async function recalculate(form, data) {
         return null;
     }
     const method = methodFor(form.method);
-    const args = analysisArguments(data);
     const shown = lastAnalysisAnswer();
     if (shown && resultsShown() && shown.request === analysisRequest(method.command, args)) return shown.answer;
     const result = await bridge.invoke(method.command, args);

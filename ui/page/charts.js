@@ -62,6 +62,8 @@ export function regressionGeometry(kind, result, levels) {
         line: fittedLine,
         points: points.map((p) => ({ x: x(p.concentration), y: yScale.y(p.value) })),
         markers: markerPositions(result, levels, x, yScale),
+        limitsBar: hasConfidenceBand(result)
+            ? { left: x(result.lower), right: x(result.upper), y: yScale.y(levels.lc50) } : null,
     };
 }
 
@@ -88,15 +90,41 @@ function hasConfidenceBand(result) {
 
 // ---- legends ----------------------------------------------------------------------------------
 
+// A maximum-likelihood record carries its goodness of fit; its line is the fitted curve.
+function isLikelihoodFit(result) {
+    return !!result && typeof result.goodness_of_fit === "object" && result.goodness_of_fit !== null;
+}
+
 function regressionLegend(result, unit) {
     const extra = additionalValues(result);
-    return [
+    const items = [
         { type: "circle", color: COLOURS.point, text: "Eksperimentalni podaci" },
-        { type: "line", color: COLOURS.line, text: "Regresijska linija" },
+        {
+            type: "line", color: COLOURS.line,
+            text: isLikelihoodFit(result) ? "Krivulja najveće vjerodostojnosti" : "Regresijska linija",
+        },
         { type: "circle", color: COLOURS.lc50, text: "LC₅₀/EC₅₀ = " + legendNumber(lc50Of(result)) + " " + unit },
         { type: "circle", color: COLOURS.ec10, text: "EC₁₀ = " + legendNumber(extra.ec10) + " " + unit },
         { type: "circle", color: COLOURS.ec90, text: "EC₉₀ = " + legendNumber(extra.ec90) + " " + unit },
     ];
+    if (hasConfidenceBand(result)) {
+        items.push({
+            type: "line", color: COLOURS.lc50,
+            text: "95% CI LC₅₀: " + formatFixed(result.lower, 3) + " - " + formatFixed(result.upper, 3) + " " + unit,
+        });
+    }
+    return items;
+}
+
+// The LC50's 95 % limits as a bar on the 50 % level with end ticks, kept inside the plot (a limit
+// beyond the tested range runs to the plot's edge, without its tick).
+function drawLimitsBar(ctx, bar) {
+    if (!bar || !placed(bar.left, bar.right, bar.y)) return;
+    const left = Math.max(LEFT, Math.min(RIGHT, bar.left));
+    const right = Math.max(LEFT, Math.min(RIGHT, bar.right));
+    line(ctx, left, bar.y, right, bar.y, COLOURS.lc50, 4);
+    if (bar.left >= LEFT && bar.left <= RIGHT) line(ctx, left, bar.y - 7, left, bar.y + 7, COLOURS.lc50, 3);
+    if (bar.right >= LEFT && bar.right <= RIGHT) line(ctx, right, bar.y - 7, right, bar.y + 7, COLOURS.lc50, 3);
 }
 
 function mortalityLegend(result, unit) {
@@ -136,6 +164,7 @@ function drawRegressionChart(kind, result, levels, unit) {
     ctx.clip();
     path(ctx, g.line, COLOURS.line, 3);
     ctx.restore();
+    drawLimitsBar(ctx, g.limitsBar);
     for (const p of g.points) dot(ctx, p, 6, COLOURS.point);
     const m = g.markers;
     dot(ctx, m.lc50, 8, COLOURS.lc50);

@@ -1,39 +1,173 @@
-// The experiment data record read from the three data columns of the form.
+// The experiment read from the form's three data columns: one row per non-empty line, a decimal
+// comma read as a point, rows at concentration 0 pooled into the control group, and a Croatian
+// message (column and line) for anything that does not read cleanly.
 
-const DECIMAL_START = /^[+-]?(?:Infinity|(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?)/;
-const WHOLE_START = /^[+-]?(?:0[xX]([0-9a-fA-F]+)|(\d+))/;
+// The three columns as the user sees them, in row order.
+export const DATA_COLUMNS = [
+    { id: "concentrations", name: "Koncentracije" },
+    { id: "total-organisms", name: "X0 (ukupno)" },
+    { id: "dead-organisms", name: "Xt (uginulo)" },
+];
 
-// Reads a decimal number from the start of a line; the rest of the line is ignored.
-function readDecimalStart(line) {
-    const match = DECIMAL_START.exec(line);
-    return match ? Number(match[0]) : NaN;
+// A plain decimal: digits with at most one decimal point or comma, an optional exponent.
+const DECIMAL = /^[+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?$/;
+
+// The number a cell reads as ("1,5" and "1.5" both read 1.5), or NaN.
+export function readDecimal(text) {
+    const cell = String(text).trim();
+    if (!DECIMAL.test(cell)) return NaN;
+    return Number(cell.replace(",", "."));
 }
 
-// Reads a whole number (decimal, or hexadecimal after 0x) from the start of a line.
-function readWholeStart(line) {
-    const match = WHOLE_START.exec(line);
-    if (!match) return NaN;
-    const negative = line.charAt(0) === "-";
-    const magnitude = match[1] !== undefined ? parseInt(match[1], 16) : parseInt(match[2], 10);
-    return negative ? -magnitude : magnitude;
-}
-
-// Non-empty lines of a field, trimmed of all white space (so CR LF reads like LF).
-function fieldLines(fieldId) {
+function fieldText(fieldId) {
     const field = document.getElementById(fieldId);
-    const text = field ? String(field.value) : "";
-    return text.split("\n").map((line) => line.trim()).filter((line) => line.length > 0);
+    return field ? String(field.value) : "";
 }
 
-function readColumn(fieldId, readLine, keep) {
-    return fieldLines(fieldId).map(readLine).filter((v) => !Number.isNaN(v) && keep(v));
+// The non-empty lines of a column with their line numbers in the field (1 for the first line).
+function columnCells(fieldId) {
+    return fieldText(fieldId).split("\n")
+        .map((line, index) => ({ text: line.trim(), line: index + 1 }))
+        .filter((cell) => cell.text.length > 0);
 }
 
-// Each column is filtered on its own; the analysis command checks that the lengths agree.
+function cellProblem(column, cell, what) {
+    return "Stupac \"" + column.name + "\", redak " + cell.line + ": \"" + cell.text + "\" " + what + ".";
+}
+
+// A cell's value, or the message that says why it is not usable.
+function readCell(column, cell) {
+    const value = readDecimal(cell.text);
+    if (!Number.isFinite(value)) return { problem: cellProblem(column, cell, "nije broj") };
+    if (column.id === "concentrations") {
+        if (value < 0) return { problem: cellProblem(column, cell, "je negativna koncentracija") };
+        return { value };
+    }
+    if (!Number.isSafeInteger(value) || value < 0) {
+        return { problem: cellProblem(column, cell, "nije cijeli broj veći ili jednak 0") };
+    }
+    if (column.id === "total-organisms" && value === 0) {
+        return { problem: cellProblem(column, cell, "- skupina mora imati barem jedan organizam") };
+    }
+    return { value };
+}
+
+// The form's data as the analysis commands take it:
+//   { data: {concentrations, total_organisms, dead_organisms}, control: {total, dead} | null,
+//     problem: null }
+// or { data: null, control: null, problem: "<Croatian message>" } when the form does not read
+// cleanly. Rows at concentration 0 are the control group; several are pooled.
+export function readExperiment() {
+    const columns = [];
+    for (const column of DATA_COLUMNS) {
+        const values = [];
+        for (const cell of columnCells(column.id)) {
+            const read = readCell(column, cell);
+            if (read.problem) return { data: null, control: null, problem: read.problem };
+            values.push(read.value);
+        }
+        columns.push(values);
+    }
+    const [concentrations, totals, dead] = columns;
+    if (concentrations.length !== totals.length || concentrations.length !== dead.length) {
+        return {
+            data: null, control: null,
+            problem: "Stupci nemaju jednak broj podataka: " + DATA_COLUMNS.map((column, i) =>
+                column.name + " " + columns[i].length).join(", ") + ".",
+        };
+    }
+    const data = { concentrations: [], total_organisms: [], dead_organisms: [] };
+    let control = null;
+    for (let i = 0; i < concentrations.length; i++) {
+        if (dead[i] > totals[i]) {
+            return {
+                data: null, control: null,
+                problem: "Redak " + (i + 1) + ": uginulih (" + dead[i] + ") je više nego ukupno (" + totals[i] + ").",
+            };
+        }
+        if (concentrations[i] === 0) {
+            control = control || { total: 0, dead: 0 };
+            control.total += totals[i];
+            control.dead += dead[i];
+            continue;
+        }
+        data.concentrations.push(concentrations[i]);
+        data.total_organisms.push(totals[i]);
+        data.dead_organisms.push(dead[i]);
+    }
+    return { data, control, problem: null };
+}
+
+// The treated groups of a form that reads cleanly; a form that does not gives no groups, so
+// nothing is calculated, logged or printed from it.
 export function collectData() {
-    return {
-        concentrations: readColumn("concentrations", readDecimalStart, (v) => v > 0),
-        total_organisms: readColumn("total-organisms", readWholeStart, (v) => v > 0 && Number.isSafeInteger(v)),
-        dead_organisms: readColumn("dead-organisms", readWholeStart, (v) => v >= 0 && Number.isSafeInteger(v)),
-    };
+    const experiment = readExperiment();
+    return experiment.data || { concentrations: [], total_organisms: [], dead_organisms: [] };
+}
+
+// The highest control mortality of a valid test, from the form (a fraction; 0.10 when unset).
+export function controlLimit() {
+    const field = document.getElementById("control-limit");
+    const value = field ? readDecimal(field.value) : NaN;
+    return Number.isFinite(value) && value >= 0 && value < 1 ? value : 0.1;
+}
+
+// The arguments of an analysis command for the form, or the problem that stops it:
+//   { args: {data, control?, control_limit}, problem: null } / { args: null, problem }
+export function analysisArguments() {
+    const experiment = readExperiment();
+    if (experiment.problem) return { args: null, problem: experiment.problem };
+    const args = { data: experiment.data };
+    if (experiment.control) args.control = experiment.control;
+    args.control_limit = controlLimit();
+    return { args, problem: null };
+}
+
+// ---- pasting a block from a spreadsheet ---------------------------------------------------------
+
+// The cells of a pasted line: tab-separated if it has a tab, else semicolon, else white space.
+function splitRow(line) {
+    if (line.includes("\t")) return line.split("\t").map((cell) => cell.trim());
+    if (line.includes(";")) return line.split(";").map((cell) => cell.trim());
+    return line.trim().split(/\s+/);
+}
+
+// The columns of a pasted block of two or three columns, or null for anything else (which is
+// pasted as usual). A first line none of whose cells is a number is a heading and is left out.
+export function pastedColumns(text) {
+    const rows = String(text).split(/\r?\n/).map((line) => line.replace(/\r$/, ""))
+        .filter((line) => line.trim().length > 0).map(splitRow);
+    if (rows.length > 0 && rows[0].every((cell) => Number.isNaN(readDecimal(cell)))) rows.shift();
+    if (rows.length === 0) return null;
+    const width = rows[0].length;
+    if (width < 2 || width > 3 || rows.some((row) => row.length !== width)) return null;
+    return Array.from({ length: width }, (_, c) => rows.map((row) => row[c]).join("\n"));
+}
+
+// Fills the columns from a pasted block: three columns fill all three fields; two fill the field
+// pasted into and the one after it (the last two when pasted into the last field).
+export function fillFromBlock(fieldId, columns) {
+    const index = DATA_COLUMNS.findIndex((column) => column.id === fieldId);
+    const first = columns.length === 3 ? 0 : Math.min(Math.max(index, 0), DATA_COLUMNS.length - columns.length);
+    columns.forEach((text, offset) => {
+        const field = document.getElementById(DATA_COLUMNS[first + offset].id);
+        if (!field) return;
+        field.value = text;
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+        field.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+}
+
+export function attachBlockPaste() {
+    for (const column of DATA_COLUMNS) {
+        const field = document.getElementById(column.id);
+        if (!field) continue;
+        field.addEventListener("paste", (event) => {
+            const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+            const columns = pastedColumns(text);
+            if (!columns) return;
+            event.preventDefault();
+            fillFromBlock(column.id, columns);
+        });
+    }
 }

@@ -1,4 +1,4 @@
-// Plain-language interpretations of a result and the table of the test data. The four
+// Plain-language interpretations of a result and the table of the test data. The
 // interpretation functions return plain text; callers escape it when they insert it.
 
 import { escapeHtml, formatFixed, formatWhole } from "./format.js";
@@ -56,12 +56,79 @@ export function getLOECNOECInterpretation(loec, noec) {
     return "LOEC/NOEC = " + formatFixed(ratio, 1) + grade[1];
 }
 
-export function getRegulatoryInterpretation(r2, nConcentrations) {
-    const fit = isUsableNumber(r2) ? r2 : 0;
-    const count = isUsableNumber(nConcentrations) ? Math.trunc(nConcentrations) : 0;
-    if (fit >= 0.90 && count >= 5) return "✓ Rezultati zadovoljavaju regulatorne zahtjeve (OECD/ISO standardi)";
-    if (fit >= 0.80 && count >= 4) return "⚠ Rezultati marginalno zadovoljavaju regulatorne zahtjeve";
-    return "✗ Rezultati možda ne zadovoljavaju sve regulatorne zahtjeve - provjerite protokol";
+// Pearson's χ² of a maximum-likelihood fit: acceptable at p ≥ 0.05; below it the limits were
+// widened for heterogeneity.
+export function getFitInterpretation(goodnessOfFit) {
+    const fit = goodnessOfFit && typeof goodnessOfFit === "object" ? goodnessOfFit : {};
+    if (!isUsableNumber(fit.p_value)) {
+        return "Prilagodba modela se ne može ocijeniti (nema stupnjeva slobode za χ² test)";
+    }
+    const p = formatP(fit.p_value);
+    if (fit.p_value >= 0.05) return "Prilagodba modela je prihvatljiva (χ² test, p = " + p + " ≥ 0.05)";
+    return "Prilagodba modela nije dobra (χ² test, p = " + p + " < 0.05): podaci odstupaju od modela više " +
+        "nego što slučaj objašnjava, pa su granice pouzdanosti proširene";
+}
+
+// The test's validity by the mortality of its control group against the form's limit.
+export function getControlInterpretation(control) {
+    if (!control || typeof control !== "object" || !isUsableNumber(control.mortality)) {
+        return "Bez kontrolne skupine: valjanost testa nije provjerena";
+    }
+    const shown = formatFixed(control.mortality * 100, 1) + " %";
+    const limit = formatFixed(control.limit * 100, 0) + " %";
+    if (control.valid) return "Test je valjan: smrtnost u kontroli " + shown + " ne prelazi granicu od " + limit;
+    return "Test nije valjan: smrtnost u kontroli " + shown + " prelazi granicu od " + limit +
+        " - rezultati se ne smiju koristiti bez ponavljanja testa";
+}
+
+// Upper bounds on the ratio of the upper to the lower 95 % limit of the LC50.
+const LIMIT_RATIO_GRADES = [
+    [2, " - uske granice pouzdanosti, LC₅₀ je precizno procijenjen"],
+    [4, " - umjereno široke granice pouzdanosti"],
+    [Infinity, " - široke granice pouzdanosti, LC₅₀ je nepouzdano procijenjen"],
+];
+
+export function getLimitsInterpretation(lower, upper) {
+    if (!isUsableNumber(lower) || !isUsableNumber(upper) || lower <= 0 || upper < lower) {
+        return "Granice pouzdanosti LC₅₀ nisu procjenjive";
+    }
+    const ratio = upper / lower;
+    if (!Number.isFinite(ratio)) return "Granice pouzdanosti LC₅₀ nisu procjenjive";
+    const grade = LIMIT_RATIO_GRADES.find(([highest]) => ratio <= highest);
+    return "Omjer gornje i donje granice 95 % CI za LC₅₀ = " + formatFixed(ratio, 2) + grade[1];
+}
+
+// p-values to four decimals, very small ones as "<0.0001".
+export function formatP(p) {
+    if (!isUsableNumber(p)) return "N/A";
+    return p < 0.0001 ? "<0.0001" : formatFixed(p, 4);
+}
+
+function yesNo(holds) {
+    return holds ? "da" : "ne";
+}
+
+// A factual list of the checks a result passes or fails. A program cannot judge regulatory
+// compliance, so the line never claims it. Each check is given only where it applies:
+//   concentrations, partialResponses  counts of the treated groups
+//   r2                                least-squares methods
+//   fitP                              maximum-likelihood methods (null when df = 0)
+//   control                           the record's control summary, or null
+//   limitsEstimable                   methods that give limits of the LC50
+export function getChecksInterpretation(checks) {
+    const c = checks || {};
+    const parts = [];
+    const count = isUsableNumber(c.concentrations) ? Math.trunc(c.concentrations) : 0;
+    parts.push("koncentracija " + count + " (najmanje 5: " + yesNo(count >= 5) + ")");
+    const partial = isUsableNumber(c.partialResponses) ? Math.trunc(c.partialResponses) : 0;
+    parts.push("djelomičnih odgovora " + partial + " (najmanje 2: " + yesNo(partial >= 2) + ")");
+    if (c.control && typeof c.control === "object") parts.push("kontrola valjana: " + yesNo(c.control.valid === true));
+    if ("r2" in c) parts.push("R² ≥ 0.90: " + yesNo(isUsableNumber(c.r2) && c.r2 >= 0.9));
+    if ("fitP" in c) {
+        parts.push("prilagodba modela p ≥ 0.05: " + (isUsableNumber(c.fitP) ? yesNo(c.fitP >= 0.05) : "nije provjerljivo"));
+    }
+    if ("limitsEstimable" in c) parts.push("granice pouzdanosti LC₅₀ procjenjive: " + yesNo(c.limitsEstimable === true));
+    return "Provjere: " + parts.join("; ") + ". Ocjenu sukladnosti s propisima donosi stručnjak, ne program.";
 }
 
 const TABLE_RED = "#dc3545";
@@ -102,8 +169,21 @@ function summaryRowMarkup(exposedCounts, deadCounts) {
         "</tr>";
 }
 
-// Markup of the data table for an experiment data record; `unit` is user text and is escaped.
-export function createResultsTable(data, unit) {
+// The pooled control group, above the treated groups and outside their summary row.
+function controlRowMarkup(control) {
+    const mortality = (control.dead / control.total) * 100;
+    return '<tr class="control-row" style="background-color: #eef4fb;">' +
+        '<td class="cell-left"><strong>0 (kontrola)</strong></td>' +
+        '<td class="cell-center">' + formatWhole(control.total) + "</td>" +
+        '<td class="cell-center">' + formatWhole(control.dead) + "</td>" +
+        '<td class="cell-center">' + formatFixed(mortality, 1) + "</td>" +
+        '<td class="cell-center">' + formatFixed(100 - mortality, 1) + "</td>" +
+        "</tr>";
+}
+
+// Markup of the data table for an experiment data record and its control group (or none);
+// `unit` is user text and is escaped.
+export function createResultsTable(data, unit, control) {
     const concentrations = (data && data.concentrations) || [];
     const exposed = (data && data.total_organisms) || [];
     const dead = (data && data.dead_organisms) || [];
@@ -113,6 +193,7 @@ export function createResultsTable(data, unit) {
     let rows = "";
     for (let i = 0; i < rowCount; i++) rows += dataRowMarkup(concentrations[i], exposed[i], dead[i], i);
     if (exposed.length > 0 && dead.length > 0) rows += summaryRowMarkup(exposed, dead);
+    if (control && isUsableNumber(control.total) && control.total > 0) rows = controlRowMarkup(control) + rows;
 
     return '<div class="result-section data-table-section">' +
         "<h3>Eksperimentalni podaci</h3>" +

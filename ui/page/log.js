@@ -147,10 +147,10 @@ export async function saveToLog() {
     await saveCurrentUiState();
     const checked = readCheckedForm("Molimo unesite naziv testirane tvari", "Nema podataka za spremanje");
     if (!checked) return;
-    const { form, data } = checked;
+    const { form, data, args } = checked;
     setButtonLoading("save-btn", true);
     try {
-        const result = await recalculate(form, data);
+        const result = await recalculate(form, args);
         if (!result) return;
         const bridge = nativeBridge();
         const time = timestamp(new Date());

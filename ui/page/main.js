@@ -1,6 +1,7 @@
 // The main page's entry module: the method list, the F1 shortcut, the form's handlers, the three
 // action buttons and the start-up sequence. Module scripts run once the document is parsed.
 
+import { attachBlockPaste } from "./data.js";
 import { attachCompanionRules } from "./form.js";
 import { saveToLog } from "./log.js";
 import { fillMethodList } from "./methods.js";
@@ -45,5 +46,6 @@ async function initialisePage() {
 document.addEventListener("keydown", openHelpOnF1);
 fillMethodList();
 attachCompanionRules();
+attachBlockPaste();
 attachActions();
 initialisePage();

@@ -31,6 +31,22 @@ export const METHODS = [
         label: "Spearman–Kärber", command: "calculate_spearman_karber", display: "estimate",
         chart: { kind: "mortality", title: "Spearman–Kärber analiza" }, levels: MORTALITY_LEVELS,
     },
+    {
+        label: "Probit (najveća vjerodostojnost)", command: "calculate_probit_ml", display: "regression",
+        chart: { kind: "probit", title: "Probit analiza (najveća vjerodostojnost)" }, levels: LEVELS_OF_RECORD,
+    },
+    {
+        label: "Logit (najveća vjerodostojnost)", command: "calculate_logit_ml", display: "regression",
+        chart: { kind: "logit", title: "Logit analiza (najveća vjerodostojnost)" }, levels: LEVELS_OF_RECORD,
+    },
+    {
+        label: "Weibull (najveća vjerodostojnost)", command: "calculate_weibull_ml", display: "regression",
+        chart: { kind: "weibull", title: "Weibull analiza (najveća vjerodostojnost)" }, levels: LEVELS_OF_RECORD,
+    },
+    {
+        label: "Obrezani Spearman–Kärber", command: "calculate_trimmed_spearman_karber", display: "estimate",
+        chart: { kind: "mortality", title: "Obrezani Spearman–Kärber analiza" }, levels: MORTALITY_LEVELS,
+    },
 ];
 
 // The row of a method list value. A value that matches no row (a stored choice that is no longer

@@ -147,10 +147,10 @@ export async function generatePDF() {
     const checked = readCheckedForm("Molimo unesite naziv testirane tvari prije generiranja PDF-a",
         "Nema podataka za generiranje PDF-a");
     if (!checked) return;
-    const { form, data } = checked;
+    const { form, data, args } = checked;
     setButtonLoading("print-btn", true);
     try {
-        const result = await recalculate(form, data);
+        const result = await recalculate(form, args);
         if (!result) return;
         // The report's headline value is required; a fit that could not place it (every group at one
         // concentration, for instance) is told in words, not as the bridge's argument error.

@@ -1,4 +1,5 @@
-// The remembered form: the fourteen fields as one record, saved through save_settings and
+// The remembered form: the fifteen fields (a form stored before the control limit existed has
+// fourteen; the missing field keeps its default) as one record, saved through save_settings and
 // restored from load_settings at start-up.
 
 import { applyCompanionRule, fieldValue, showOrganismCompanionQuietly } from "./form.js";
@@ -9,12 +10,13 @@ const UI_STATE_FIELDS = [
     "test-substance", "unit", "custom-unit", "method", "test-date",
     "test-duration-select", "test-duration-custom", "organism", "organism-custom",
     "effect-unit", "custom-effect-unit", "concentrations", "total-organisms", "dead-organisms",
+    "control-limit",
 ];
 
 // Fields whose change by the user saves the form at once; the others travel with the next save.
 const AUTO_SAVE_FIELDS = [
     "test-substance", "unit", "method", "organism",
-    "concentrations", "total-organisms", "dead-organisms",
+    "concentrations", "total-organisms", "dead-organisms", "control-limit",
 ];
 
 // Stored values from earlier versions that are spelt differently in today's lists.

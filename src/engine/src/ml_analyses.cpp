@@ -162,6 +162,9 @@ Result<MlRegressionResult<Model>> analyse(const ExperimentData& data) {
         ec10.concentration, ec90.concentration, calculate_loec_noec(data), benchmark,
         lc50.concentration);
     result.control = *control;
+    // The chart reads the line at these heights, on the scale of the points and the line.
+    const auto level_at = [&model](double response) { return model.quantile(response) + model.display_offset; };
+    result.levels = {level_at(0.5), level_at(0.1), level_at(0.9)};
     return result;
 }
 

@@ -85,6 +85,7 @@ void to_json(ordered_json& j, const MlRegressionResult<Model>& value) {
     j["natural_mortality"] = optional_number(value.natural_mortality);
     j["additional_values"] = value.additional_values;
     j["control"] = optional_record(value.control);
+    j["levels"] = value.levels;
 }
 
 template void to_json(ordered_json&, const ProbitMlResult&);

@@ -156,6 +156,8 @@ void write(JsonText& out, const TrimmedSpearmanKarberResult& value) {
         write(out, value.additional_values);
         out.key("control");
         write_optional(out, value.control);
+        out.key("mortality_data");
+        write_list(out, value.mortality_data);
     });
 }
 

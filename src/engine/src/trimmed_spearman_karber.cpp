@@ -135,7 +135,8 @@ Result<TrimmedSpearmanKarberResult> calculate_trimmed_spearman_karber(const Expe
     if (!control) return control.failure();
     if (trim && !(*trim >= 0.0 && *trim < 0.5)) return fail(std::string(messages::trim_out_of_range));
 
-    auto points = smoothed(pooled_by_concentration(data));
+    const auto levels = pooled_by_concentration(data);
+    auto points = smoothed(levels);
     const double natural_mortality = *control ? (*control)->mortality : 0.0;
     if (natural_mortality > 0.0)
         for (auto& point : points) point.mortality = abbott_corrected(point.mortality, natural_mortality);
@@ -163,6 +164,9 @@ Result<TrimmedSpearmanKarberResult> calculate_trimmed_spearman_karber(const Expe
     result.trim = used;
     result.additional_values = calculate_additional_values_spearman_karber(data, lc50);
     result.control = *control;
+    for (const auto& level : levels)
+        result.mortality_data.push_back(
+            {level.concentration, static_cast<double>(level.count.dead) / static_cast<double>(level.count.total)});
     return result;
 }
 

@@ -31,7 +31,7 @@ await ui.set('test-substance', '   ');
 await expectError('Molimo unesite naziv testirane tvari');
 await ui.set('test-substance', 'KCl');
 await ui.set('concentrations', 'abc\n0\n-1');
-await expectError('Nema podataka za spremanje');
+await expectError('Stupac "Koncentracije", redak 1: "abc" nije broj.');
 await ui.set('concentrations', '0.1\n0.5\n1.0\n5.0\n10.0');
 
 // Entry 1: the default form by probit; the substance holds a separator, quotes and spaces.
@@ -48,10 +48,14 @@ await ui.set('effect-unit', 'custom');
 await ui.set('custom-effect-unit', '/cm2');
 await expectSaved();
 
-// A rejected calculation appends nothing.
+// A form that does not read cleanly (unequal columns) and a rejected calculation append nothing.
 await ui.set('method', 'Probit');
 await ui.set('dead-organisms', '0\n2\n5\n8');
-await expectError('Greška pri spremanju: Svi nizovi moraju imati istu duljinu.');
+await expectError('Nema podataka za spremanje');
+await ui.set('concentrations', '1');
+await ui.set('total-organisms', '10');
+await ui.set('dead-organisms', '5');
+await expectError('Greška pri spremanju: Nedovoljno podataka za regresiju.');
 
 // Entry 3: every group at one concentration; what the fit cannot give reads N/A.
 await ui.set('concentrations', '2\n2\n2');

@@ -8,7 +8,8 @@ byId('concentrations').value = '2\n2\n2\n2';
 byId('total-organisms').value = '20\n20\n20\n20';
 byId('dead-organisms').value = '2\n6\n12\n18';
 const seen = [];
-for (const method of ['Probit', 'Logit', 'Weibull', 'Spearman–Kärber']) {
+for (const method of ['Probit', 'Logit', 'Weibull', 'Spearman–Kärber', 'Probit (najveća vjerodostojnost)',
+  'Logit (najveća vjerodostojnost)', 'Weibull (najveća vjerodostojnost)', 'Obrezani Spearman–Kärber']) {
   await ui.set('method', method);
   byId('error-container').innerHTML = '';
   byId('results-content').innerHTML = '';

@@ -1,8 +1,9 @@
-// How the form is read: the three data columns (blank lines, CR LF, decimal comma, hexadecimal
-// counts), the lists with their free-text companions, the refusal of fewer than two
+// How the form is read: the three data columns (blank lines, CR LF, decimal comma, the control
+// rows at concentration 0, a Croatian message naming the column and line for anything that does
+// not read as a number), the lists with their free-text companions, the refusal of fewer than two
 // concentrations before any command, a native rejection shown after "Greška: ", and the messages'
 // clearing timers.
-const { collectData } = await ui.module('page/data.js');
+const { collectData, readExperiment, analysisArguments } = await ui.module('page/data.js');
 const { getSelectedEffectUnit, getSelectedOrganism, getSelectedUnit, getTestDuration } = await ui.module('page/form.js');
 const { displaySuccess } = await ui.module('page/messages.js');
 const { replaceNativeBridge } = await ui.module('page/native.js');
@@ -18,24 +19,48 @@ const byId = (id) => document.getElementById(id);
 check('worked example', collectData(), {
   concentrations: [0.1, 0.5, 1, 5, 10], total_organisms: [20, 20, 20, 20, 20], dead_organisms: [0, 2, 5, 15, 20],
 });
+check('worked example arguments', analysisArguments(), {
+  args: {
+    data: { concentrations: [0.1, 0.5, 1, 5, 10], total_organisms: [20, 20, 20, 20, 20], dead_organisms: [0, 2, 5, 15, 20] },
+    control_limit: 0.1,
+  },
+  problem: null,
+});
 
+const groups = (c, t, d) => ({ concentrations: c, total_organisms: t, dead_organisms: d });
 for (const [what, concentrations, totals, dead, expected] of [
   ['blank lines, spaces, tabs and CR LF', '\r\n 0.1 \r\n\r\n\t0.5\t\r\n1e1\r\n', '20\r\n\r\n 20\n20 ', '\n0\n \n5\r\n9',
-    { concentrations: [0.1, 0.5, 10], total_organisms: [20, 20, 20], dead_organisms: [0, 5, 9] }],
-  ['decimal comma reads up to the comma; 0,5 reads 0 and is dropped', '1,5\n0,5\n2,5 mg', '20,9\n10', '0,7\n3',
-    { concentrations: [1, 2], total_organisms: [20, 10], dead_organisms: [0, 3] }],
-  ['zero, negative and text concentrations are dropped', '0\n-1\nabc\n.5\n+2.5e-1x\nInfinity', '1\n2\n3', '0\n0\n0',
-    { concentrations: [0.5, 0.25, Infinity], total_organisms: [1, 2, 3], dead_organisms: [0, 0, 0] }],
-  ['hexadecimal counts, cut decimals and exponents', '1\n2\n3\n4', '0x14\n0X0a\n20.7\n1e3', '0x0\n-0\nx1\n0xg',
-    { concentrations: [1, 2, 3, 4], total_organisms: [20, 10, 20, 1], dead_organisms: [0, 0, 0] }],
-  ['zero and negative counts', '1\n2', '0\n-4\n7', '-1\n0\n3',
-    { concentrations: [1, 2], total_organisms: [7], dead_organisms: [0, 3] }],
+    { data: groups([0.1, 0.5, 10], [20, 20, 20], [0, 5, 9]), control: null, problem: null }],
+  ['decimal comma and point read alike', '1,5\n0,25\n2.5\n,5\n3,', '20,0\n10\n10\n10\n10', '0\n3\n1,0\n2\n4',
+    { data: groups([1.5, 0.25, 2.5, 0.5, 3], [20, 10, 10, 10, 10], [0, 3, 1, 2, 4]), control: null, problem: null }],
+  ['rows at concentration 0 are the control, pooled', '0\n1\n0,0\n2', '20\n10\n10\n10', '1\n2\n2\n5',
+    { data: groups([1, 2], [10, 10], [2, 5]), control: { total: 30, dead: 3 }, problem: null }],
+  ['text in the concentrations', '1\n\nabc\n2', '1\n2', '0\n0',
+    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 3: "abc" nije broj.' }],
+  ['a unit after the number', '1\n2,5 mg', '1\n2', '0\n0',
+    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 2: "2,5 mg" nije broj.' }],
+  ['thousands and two commas', '1.000,5\n2', '1\n2', '0\n0',
+    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 1: "1.000,5" nije broj.' }],
+  ['negative concentration', '1\n-2', '1\n2', '0\n0',
+    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 2: "-2" je negativna koncentracija.' }],
+  ['hexadecimal count', '1\n2', '0x14\n10', '0\n0',
+    { data: null, control: null, problem: 'Stupac "X0 (ukupno)", redak 1: "0x14" nije broj.' }],
+  ['fractional count', '1\n2', '20\n10', '0\n2,5',
+    { data: null, control: null, problem: 'Stupac "Xt (uginulo)", redak 2: "2,5" nije cijeli broj veći ili jednak 0.' }],
+  ['empty group', '1\n2', '20\n0', '0\n0',
+    { data: null, control: null, problem: 'Stupac "X0 (ukupno)", redak 2: "0" - skupina mora imati barem jedan organizam.' }],
+  ['unequal columns', '1\n2\n3', '20\n10', '0\n0\n1',
+    { data: null, control: null, problem: 'Stupci nemaju jednak broj podataka: Koncentracije 3, X0 (ukupno) 2, Xt (uginulo) 3.' }],
+  ['more dead than exposed', '1\n2', '20\n10', '0\n11',
+    { data: null, control: null, problem: 'Redak 2: uginulih (11) je više nego ukupno (10).' }],
 ]) {
   byId('concentrations').value = concentrations;
   byId('total-organisms').value = totals;
   byId('dead-organisms').value = dead;
-  check(what, collectData(), expected);
+  check(what, readExperiment(), expected);
 }
+// A form that does not read cleanly gives the log and the report no groups.
+check('collectData of a bad form', collectData(), groups([], [], []));
 
 // The lists and their companions, changed as a user changes them.
 const shown = (id) => byId(id).offsetParent !== null;
@@ -74,9 +99,9 @@ check('listed duration', getTestDuration(), '96 h');
 const realBridge = window.vexamor;
 const calls = [];
 replaceNativeBridge({ invoke: (command, args) => { calls.push(command); return realBridge.invoke(command, args); } });
-byId('concentrations').value = '5\n0\nabc';
-byId('total-organisms').value = '20\n20\n20';
-byId('dead-organisms').value = '1\n2\n3';
+byId('concentrations').value = '5\n0';
+byId('total-organisms').value = '20\n20';
+byId('dead-organisms').value = '1\n2';
 await ui.click('calculate-btn');
 await ui.waitFor(() => byId('error-container').textContent !== '');
 check('too few concentrations', byId('error-container').textContent, 'Greška: Potrebno je najmanje 2 valjana reda podataka');
@@ -84,15 +109,28 @@ check('only the form was saved', calls, ['save_settings']);
 check('button untouched', [byId('calculate-btn').disabled, byId('calculate-btn').innerHTML], [false, 'LC<sub>50</sub>/EC<sub>50</sub>']);
 const shownAt = Date.now();
 
-// Unequal columns reach the command, whose message is shown unchanged.
+// A bad line: its message, and no command runs.
 await ui.sleep(1000);
+calls.length = 0;
 byId('concentrations').value = '1\n2\n3';
+byId('total-organisms').value = '20\n20\n20';
 byId('dead-organisms').value = '1\nx\n3';
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('error-container').textContent.includes('duljinu') && !byId('calculate-btn').disabled);
-check('native rejection', byId('error-container').textContent, 'Greška: Svi nizovi moraju imati istu duljinu.');
-check('button enabled again after a failure', byId('calculate-btn').innerHTML, 'LC<sub>50</sub>/EC<sub>50</sub>');
+await ui.waitFor(() => byId('error-container').textContent.includes('redak 2'));
+check('bad line', byId('error-container').textContent, 'Greška: Stupac "Xt (uginulo)", redak 2: "x" nije broj.');
+check('nothing but the form saved for a bad line', calls, ['save_settings']);
+check('button enabled after a bad line', [byId('calculate-btn').disabled, byId('calculate-btn').innerHTML],
+  [false, 'LC<sub>50</sub>/EC<sub>50</sub>']);
 check('the form keeps its content', byId('dead-organisms').value, '1\nx\n3');
+
+// A native rejection is shown unchanged: here a control with more than half dead.
+byId('concentrations').value = '0\n1\n2';
+byId('total-organisms').value = '10\n10\n10';
+byId('dead-organisms').value = '6\n1\n3';
+await ui.click('calculate-btn');
+await ui.waitFor(() => byId('error-container').textContent.includes('Greška: ') &&
+  !byId('error-container').textContent.includes('redak 2') && !byId('calculate-btn').disabled);
+if (!calls.includes('calculate_lc50')) problems.push('the rejected data reached no command: ' + JSON.stringify(calls));
 check('results area stays hidden after failures', byId('results-container').offsetParent, null);
 
 // Without the native bridge the action says so instead of failing on a missing object.

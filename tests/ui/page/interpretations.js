@@ -1,7 +1,8 @@
 // The page's number format, its four interpretation texts at and around their thresholds, the
 // data table's colours, and the displays' handling of sections that depend on the record.
 const { formatFixed } = await ui.module('page/format.js');
-const { createResultsTable, getEC90EC10Interpretation, getLOECNOECInterpretation, getR2Interpretation, getRegulatoryInterpretation } =
+const { createResultsTable, getEC90EC10Interpretation, getLOECNOECInterpretation, getR2Interpretation, getChecksInterpretation,
+  getFitInterpretation, getControlInterpretation, getLimitsInterpretation } =
   await ui.module('page/interpret.js');
 const { methodFor } = await ui.module('page/methods.js');
 const { displayResult } = await ui.module('page/results.js');
@@ -9,6 +10,7 @@ const PROBIT = methodFor('Probit');
 const fail = (message) => { throw new Error(message); };
 const problems = [];
 const check = (what, actual, expected) => {
+  if (Array.isArray(actual)) { actual = JSON.stringify(actual); expected = JSON.stringify(expected); }
   if (actual !== expected) problems.push(what + ': got ' + JSON.stringify(actual) + ', expected ' + JSON.stringify(expected));
 };
 
@@ -55,13 +57,46 @@ for (const [loec, noec, expected] of [
   [1e308, 1e-308, 'LOEC/NOEC omjer nije valjan'],
 ]) check('LOEC ' + loec + '/' + noec, getLOECNOECInterpretation(loec, noec), expected);
 
-const OK = '✓ Rezultati zadovoljavaju regulatorne zahtjeve (OECD/ISO standardi)';
-const MARGINAL = '⚠ Rezultati marginalno zadovoljavaju regulatorne zahtjeve';
-const NOT_OK = '✗ Rezultati možda ne zadovoljavaju sve regulatorne zahtjeve - provjerite protokol';
-for (const [r2, n, expected] of [
-  [0.92, 5, OK], [0.92, 4, MARGINAL], [0.85, 3, NOT_OK], [0.9, 5, OK], [0.8, 4, MARGINAL],
-  [0.79, 10, NOT_OK], [null, 10, NOT_OK], [0.99, null, NOT_OK], [0.95, 5.9, OK], [0.95, 4.9, MARGINAL],
-]) check('regulatory ' + r2 + ', ' + n, getRegulatoryInterpretation(r2, n), expected);
+// The checks line states facts and never a regulatory verdict.
+const TAIL = '. Ocjenu sukladnosti s propisima donosi stručnjak, ne program.';
+for (const [what, checks, expected] of [
+  ['least squares', { concentrations: 5, partialResponses: 3, control: null, r2: 0.92 },
+    'Provjere: koncentracija 5 (najmanje 5: da); djelomičnih odgovora 3 (najmanje 2: da); R² ≥ 0.90: da'],
+  ['few groups, poor r2', { concentrations: 4.9, partialResponses: 1, r2: 0.85 },
+    'Provjere: koncentracija 4 (najmanje 5: ne); djelomičnih odgovora 1 (najmanje 2: ne); R² ≥ 0.90: ne'],
+  ['maximum likelihood with a control', { concentrations: 5, partialResponses: 4, control: { valid: false },
+    fitP: 0.0003, limitsEstimable: true },
+  'Provjere: koncentracija 5 (najmanje 5: da); djelomičnih odgovora 4 (najmanje 2: da); kontrola valjana: ne; ' +
+    'prilagodba modela p ≥ 0.05: ne; granice pouzdanosti LC₅₀ procjenjive: da'],
+  ['no df, no limits', { concentrations: 2, partialResponses: 2, fitP: null, limitsEstimable: false },
+    'Provjere: koncentracija 2 (najmanje 5: ne); djelomičnih odgovora 2 (najmanje 2: da); ' +
+    'prilagodba modela p ≥ 0.05: nije provjerljivo; granice pouzdanosti LC₅₀ procjenjive: ne'],
+]) {
+  const line = getChecksInterpretation(checks);
+  check('checks ' + what, line, expected + TAIL);
+  if (/zadovoljava|OECD|REACH/.test(line)) problems.push('checks line claims compliance: ' + line);
+}
+
+for (const [fit, expected] of [
+  [{ p_value: 0.819 }, 'Prilagodba modela je prihvatljiva (χ² test, p = 0.8190 ≥ 0.05)'],
+  [{ p_value: 0.00001 }, 'Prilagodba modela nije dobra (χ² test, p = <0.0001 < 0.05): podaci odstupaju od modela ' +
+    'više nego što slučaj objašnjava, pa su granice pouzdanosti proširene'],
+  [{ p_value: null }, 'Prilagodba modela se ne može ocijeniti (nema stupnjeva slobode za χ² test)'],
+]) check('fit ' + fit.p_value, getFitInterpretation(fit), expected);
+
+for (const [control, expected] of [
+  [{ mortality: 0.1, limit: 0.1, valid: true }, 'Test je valjan: smrtnost u kontroli 10.0 % ne prelazi granicu od 10 %'],
+  [{ mortality: 0.15, limit: 0.1, valid: false }, 'Test nije valjan: smrtnost u kontroli 15.0 % prelazi granicu ' +
+    'od 10 % - rezultati se ne smiju koristiti bez ponavljanja testa'],
+  [null, 'Bez kontrolne skupine: valjanost testa nije provjerena'],
+]) check('control ' + JSON.stringify(control), getControlInterpretation(control), expected);
+
+for (const [lower, upper, expected] of [
+  [1, 1.9, 'Omjer gornje i donje granice 95 % CI za LC₅₀ = 1.90 - uske granice pouzdanosti, LC₅₀ je precizno procijenjen'],
+  [1, 3, 'Omjer gornje i donje granice 95 % CI za LC₅₀ = 3.00 - umjereno široke granice pouzdanosti'],
+  [1, 10, 'Omjer gornje i donje granice 95 % CI za LC₅₀ = 10.00 - široke granice pouzdanosti, LC₅₀ je nepouzdano procijenjen'],
+  [null, 3, 'Granice pouzdanosti LC₅₀ nisu procjenjive'],
+]) check('limits ' + lower + '-' + upper, getLimitsInterpretation(lower, upper), expected);
 
 // The data table: colours at the 50 % edge, all dead, the summary row and the empty case.
 function tableRows(data) {
@@ -104,7 +139,10 @@ const probit = (extra) => ({
 });
 
 displayResult(PROBIT, probit(blocks({ bmc10: 0 }, { pod: 0 })));
-check('zero bmc10 and pod hide their sections', JSON.stringify(headings()), JSON.stringify(['Osnovni rezultati', 'Statistički parametri']));
+check('zero bmc10 and pod hide their sections', JSON.stringify(headings()),
+  JSON.stringify(['Osnovni rezultati', 'NOEC/LOEC', 'Statistički parametri']));
+check('without a control the NOEC/LOEC block names the rule', value('Test:'),
+  'Pravilo bez kontrole: učinak je smrtnost za više od 10 postotnih bodova iznad najniže koncentracije');
 check('a zero slope is still a number', value('Nagib (slope):'), '0.0000');
 check('risk decimals', (displayResult(PROBIT, probit({})), value('PNEC akvatički (AF=1000):')), '0.000400 mg/L');
 check('sediment decimals', value('PNEC sediment (AF=10):'), '0.0400 mg/L');
@@ -125,6 +163,29 @@ const hover = (label) => Array.from(document.querySelectorAll('#results-content 
 check('Spearman–Kärber hover texts', JSON.stringify(['Metoda:', 'LC50/EC50:', 'EC10 (procjena):', 'MATC:'].map(hover)),
   JSON.stringify(['Metoda izračuna', 'LC50 ili EC50 vrijednost', 'Procjena koncentracije za 10% učinak', 'Maksimalna prihvatljiva koncentracija toksikanta']));
 check('Spearman–Kärber has no R² line', interpretation().some((l) => l.startsWith('• R²')), false);
+// A maximum-likelihood record without limits (g ≥ 1), a heterogeneous fit and an extrapolated EC10.
+const ml = Object.assign(probit({}), {
+  lower: null, upper: null, r_squared: null,
+  confidence_limits: { level: 0.95, critical_value: 2.2, ec10: { lower: null, upper: null }, ec90: { lower: 3, upper: 9 } },
+  goodness_of_fit: { chi_square: 12.5, df: 3, p_value: 0.00585, deviance: 12.1, heterogeneity: true },
+  g: 1.3, limits_exist: false, limits_wide: true, iterations: 6,
+  extrapolated: { lc50: false, ec10: true, ec90: false }, natural_mortality: null, control: null,
+});
+displayResult(methodFor('Probit (najveća vjerodostojnost)'), ml);
+check('ML LC50 without limits', value('LC50/EC50:'), '1.5000 mg/L (95 % CI N/A)');
+check('ML LC50 hover gives g', hover('LC50/EC50:'), 'Granice pouzdanosti ne postoje: g ≥ 1 (nagib nije značajno različit od nule)');
+check('ML EC10 extrapolated', [value('EC10:'), hover('EC10:').includes('Ekstrapolirano')],
+  ['0.5000 mg/L (95 % CI N/A) (ekstrapolirano)', true]);
+check('ML EC90 limits', value('EC90:'), '4.0000 mg/L (95 % CI 3.0000–9.0000)');
+check('ML fit lines', [value('χ² (Pearson):'), value('Stupnjevi slobode (df):'), value('p:')], ['12.5000', '3', '0.0059']);
+const notes = Array.from(document.querySelectorAll('#results-content .result-note')).map((p) => p.textContent);
+check('heterogeneity and g notes', [notes.some((n) => n.includes('heterogeni')), notes.some((n) => n.startsWith('⚠ g ≥ 1'))], [true, true]);
+check('ML interpretation has the fit and no R² line', [interpretation().some((l) => l.startsWith('• Prilagodba modela nije dobra')),
+  interpretation().some((l) => l.startsWith('• R²'))], [true, false]);
+displayResult(methodFor('Probit (najveća vjerodostojnost)'), Object.assign(ml, { g: 0.5, limits_exist: true, lower: 1, upper: 2.5 }));
+check('g above 0.4 warns', Array.from(document.querySelectorAll('#results-content .result-note')).some((p) => p.textContent.startsWith('⚠ g > 0.4')), true);
+check('ML LC50 with limits', value('LC50/EC50:'), '1.5000 mg/L (95 % CI 1.0000–2.5000)');
+
 check('one block after several displays', document.querySelectorAll('#chart-extras-wrapper').length, 1);
 
 if (problems.length) fail(problems.length + ' problems:\n' + problems.join('\n'));

@@ -94,7 +94,8 @@ for (const m of methods) {
   const extra = result.additional_values;
   expectLines(m.method, 'Osnovni rezultati', {
     'Metoda:': m.method,
-    'LC50/EC50:': withUnit(result.lc50),
+    'LC50/EC50:': m.regression ? withUnit(result.lc50)
+      : withUnit(result.lc50) + ' (95 % CI ' + fix(result.lower, 4) + '–' + fix(result.upper, 4) + ')',
     [m.regression ? 'EC10:' : 'EC10 (procjena):']: withUnit(extra.ec10),
     [m.regression ? 'EC90:' : 'EC90 (procjena):']: withUnit(extra.ec90),
     'LOEC:': withUnit(extra.loec),
@@ -131,9 +132,10 @@ for (const m of methods) {
     fail(m.method + ': first interpretation line ' + lines[0]);
   }
   if (lines.some((l) => l.startsWith('• R²')) !== m.regression) fail(m.method + ': R² line');
-  if (!m.regression && lines[lines.length - 1] !== '• ✗ Rezultati možda ne zadovoljavaju sve regulatorne zahtjeve - provjerite protokol') {
-    fail('Spearman–Kärber regulatory line ' + lines[lines.length - 1]);
+  if (!lines[lines.length - 1].startsWith('• Provjere: koncentracija 5 (najmanje 5: da); djelomičnih odgovora ')) {
+    fail(m.method + ': checks line ' + lines[lines.length - 1]);
   }
+  if (lines.some((l) => /zadovoljava|OECD/.test(l))) fail(m.method + ': a line claims compliance');
 
   const rows = Array.from(wrappers[0].querySelectorAll('.table-section tbody tr'))
     .map((tr) => Array.from(tr.children).map((td) => td.textContent));

@@ -1,6 +1,6 @@
 // First start in an empty HOME: the form shows the worked example; then a user fills every field,
-// including the custom companions and data with blank and unreadable lines, and calculates, which
-// saves the form first.
+// including the custom companions, the control limit and data with blank and unreadable lines, and
+// calculates, which saves the form first (and then refuses the unreadable line).
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
 const shown = (id) => byId(id).offsetParent !== null;
@@ -10,6 +10,7 @@ const defaults = {
   'test-duration-select': '24 h', 'test-duration-custom': '', 'organism': '', 'organism-custom': '',
   'effect-unit': '/1', 'custom-effect-unit': '',
   'concentrations': '0.1\n0.5\n1.0\n5.0\n10.0', 'total-organisms': '20\n20\n20\n20\n20', 'dead-organisms': '0\n2\n5\n15\n20',
+  'control-limit': '0.1',
 };
 for (const [id, value] of Object.entries(defaults)) {
   if (byId(id).value !== value) fail('first start: ' + id + ' is ' + JSON.stringify(byId(id).value));
@@ -33,15 +34,17 @@ byId('custom-effect-unit').value = '/cm2';
 await ui.set('concentrations', '0.2\n\n 0.4 \nnije broj\n0.8\n1.6\n');
 await ui.set('total-organisms', '10\n10\n10\n10');
 await ui.set('dead-organisms', '1\n3\n6\n9');
+await ui.set('control-limit', '0.2');
 
+// The unreadable line stops the calculation, but the form is saved as typed.
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('results-container').offsetParent !== null && !byId('calculate-btn').disabled);
+await ui.waitFor(() => byId('error-container').textContent.includes('redak 4') && !byId('calculate-btn').disabled);
 
-// The stored record: the fourteen fields in the form's order, all as strings.
+// The stored record: the fifteen fields in the form's order, all as strings.
 const stored = await window.vexamor.invoke('load_settings', {});
 const order = ['test-substance', 'unit', 'custom-unit', 'method', 'test-date', 'test-duration-select',
   'test-duration-custom', 'organism', 'organism-custom', 'effect-unit', 'custom-effect-unit',
-  'concentrations', 'total-organisms', 'dead-organisms'];
+  'concentrations', 'total-organisms', 'dead-organisms', 'control-limit'];
 if (JSON.stringify(Object.keys(stored)) !== JSON.stringify(order)) fail('stored keys ' + JSON.stringify(Object.keys(stored)));
 if (stored['custom-unit'] !== 'mol/L' || stored['test-date'] !== '2024-03-05') fail('stored ' + JSON.stringify(stored));
 return 'filled';

@@ -13,6 +13,7 @@ if (byId('method').value !== '' || byId('method').selectedIndex !== -1) fail('un
 if (byId('concentrations').value !== '0.1\n0.5\n1.0\n5.0\n10.0') fail('missing key did not keep the default');
 if (byId('test-duration-select').value !== '24 h') fail('missing duration not at its default');
 if (!/^\d{4}-\d{2}-\d{2}$/.test(byId('test-date').value)) fail('empty stored date not filled');
+if (byId('control-limit').value !== '0.1') fail('a form stored without the control limit changed it');
 if (getSelectedOrganism() !== 'Enchytraeus crypticus') fail('old organism spelling reads ' + getSelectedOrganism());
 
 await ui.click('calculate-btn');

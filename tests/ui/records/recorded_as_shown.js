@@ -71,12 +71,20 @@ if (analyses().join() !== 'calculate_logit') fail('changed method: ' + calls.joi
 if (text('chart-title') !== 'Logit regresijska analiza') fail('chart title ' + text('chart-title'));
 if (pdfArgs.lc50 !== lastAnalysisAnswer().answer.lc50) fail('report LC50 is not the shown one');
 
-// A refused calculation leaves no result to reuse: the next log entry calculates again.
-await ui.set('dead-organisms', '0\n3\n6');
+// A refused calculation leaves no result to reuse: the next log entry calculates again. A control
+// row that lost half its organisms is refused by the analysis itself.
+const shownConcentrations = document.getElementById('concentrations').value;
+const shownTotals = document.getElementById('total-organisms').value;
+const shownDead = document.getElementById('dead-organisms').value;
+await ui.set('concentrations', '0\n' + shownConcentrations);
+await ui.set('total-organisms', '10\n' + shownTotals);
+await ui.set('dead-organisms', '6\n' + shownDead);
 document.getElementById('error-container').innerHTML = '';
 await ui.click('calculate-btn');
 await ui.waitFor(() => text('error-container') !== '' && !document.getElementById('calculate-btn').disabled);
-await ui.set('dead-organisms', '0\n3\n6\n15\n20');
+await ui.set('concentrations', shownConcentrations);
+await ui.set('total-organisms', shownTotals);
+await ui.set('dead-organisms', shownDead);
 await press('save-btn');
 if (analyses().join() !== 'calculate_logit') fail('after a refused calculation: ' + calls.join());
 

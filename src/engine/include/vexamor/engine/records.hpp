@@ -155,6 +155,7 @@ struct TrimmedSpearmanKarberResult {
     double trim = 0.0;  // proportion trimmed from each end, 0 <= trim < 0.5
     AdditionalValues additional_values;
     std::optional<ControlSummary> control;  // null without a control group
+    std::vector<MortalityPoint> mortality_data;  // observed, one per concentration, lowest first
 };
 
 // 95 % limits of one estimated concentration; NaN (null) when they do not exist.
@@ -212,6 +213,7 @@ struct MlRegressionResult {
     std::optional<double> natural_mortality;  // estimated C; null without a control group
     AdditionalValues additional_values;
     std::optional<ControlSummary> control;  // null without a control group
+    ModelLevels levels;  // on the scale of the points and the line, for the chart's markers
 };
 using ProbitMlResult = MlRegressionResult<RegressionModel::probit>;
 using LogitMlResult = MlRegressionResult<RegressionModel::logit>;
