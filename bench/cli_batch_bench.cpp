@@ -40,17 +40,16 @@ std::string batch_input(std::size_t method) {
 
 void BatchOf10000Requests(benchmark::State& state) {
     const std::string input = batch_input(static_cast<std::size_t>(state.range(0)));
-    vexamor::cli::CliAppHandle app;
     DiscardingBuffer discard;
     std::ostream answers(&discard);
-    // Diagnostics (the Spearman–Kärber lines) would go to a terminal here; drop them as
-    // `2>/dev/null` would.
-    std::streambuf* diagnostics = std::cerr.rdbuf(&discard);
+    // Console lines and diagnostics (the Spearman–Kärber lines) would go to a terminal here; drop
+    // them as `2>/dev/null` would.
+    std::ostream dropped(&discard);
+    vexamor::cli::CliAppHandle app(dropped, dropped);
     for (auto _ : state) {
         std::istringstream requests(input);
         vexamor::cli::run_batch(requests, answers, app, false);
     }
-    std::cerr.rdbuf(diagnostics);
     state.counters["requests_per_second"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * requests_per_batch, benchmark::Counter::kIsRate);
     state.SetLabel(state.range(0) < 4 ? methods[state.range(0)] : "all four methods in turn");

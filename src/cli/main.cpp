@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,31 +65,22 @@ int output_status(std::ostream& answers) {
 }
 
 // In batch mode standard output carries only the JSON answer lines: the commands' own console
-// lines (settings store, report writer) go to standard error while the guard lives.
-class ConsoleLinesToStandardError {
-public:
-    ConsoleLinesToStandardError() : answers_(std::cout.rdbuf()) { std::cout.rdbuf(std::cerr.rdbuf()); }
-    ~ConsoleLinesToStandardError() { std::cout.rdbuf(answers_.rdbuf()); }
-    ConsoleLinesToStandardError(const ConsoleLinesToStandardError&) = delete;
-    ConsoleLinesToStandardError& operator=(const ConsoleLinesToStandardError&) = delete;
-    std::ostream& answers() { return answers_; }
-
-private:
-    std::ostream answers_;
-};
-
-int batch(vexamor::cli::CliAppHandle& app) {
-    ConsoleLinesToStandardError console;
+// lines (settings store, report writer) go to standard error.
+int batch(std::ostream& answers, std::optional<std::uint64_t> seed) {
+    vexamor::cli::CliAppHandle app(std::cerr, std::cerr, seed);
     errno = 0;
-    const bool all_written =
-        vexamor::cli::run_batch(std::cin, console.answers(), app, ::isatty(STDOUT_FILENO) == 1);
+    const bool all_written = vexamor::cli::run_batch(std::cin, answers, app, ::isatty(STDOUT_FILENO) == 1);
     // run_batch stops at the write that failed, so errno still names its reason.
     if (!all_written) return report_unwritten_answer(errno);
-    return output_status(console.answers());
+    return output_status(answers);
 }
 
+// For `call` the commands' own console lines go where they go in the desktop application (the
+// settings store and the report writer to standard output, before the answer; diagnostics to
+// standard error), so a session reads the same whichever front end ran it.
 int call(std::string_view command, std::string_view args, std::ostream& answers,
-         vexamor::cli::CliAppHandle& app) {
+         std::optional<std::uint64_t> seed) {
+    vexamor::cli::CliAppHandle app(answers, std::cerr, seed);
     const vexamor::bridge::Answer answer = vexamor::bridge::dispatch_now(command, args, app);
     if (!answer) {
         std::cerr << answer.message() << '\n';
@@ -101,9 +94,7 @@ int call(std::string_view command, std::string_view args, std::ostream& answers,
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    // For `call` the commands' own console lines go where they go in the desktop application (the
-    // settings store and the report writer to standard output, engine diagnostics to standard
-    // error), so a session reads the same whichever front end ran it. Each answer is one whole line.
+    // Each answer is one whole line.
     std::ostream& answers = std::cout;
 
     const vexamor::cli::SeedOption seed = vexamor::cli::take_seed_option(argc, argv);
@@ -111,16 +102,15 @@ int main(int argc, char** argv) {
         std::cerr << *seed.error << '\n' << usage;
         return 2;
     }
-    vexamor::cli::CliAppHandle app(seed.seed);
 
     const std::string_view mode = argc > 1 ? argv[1] : "";
     int status = 0;
     if ((argc == 1 && !seed.seed) || mode == "--help" || mode == "-h") {
         answers << usage;
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
-        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, app);
+        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, seed.seed);
     } else if (mode == "batch" && argc == 2) {
-        status = batch(app);
+        status = batch(answers, seed.seed);
     } else {
         std::cerr << usage;
         status = 2;

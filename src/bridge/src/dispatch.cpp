@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -71,8 +70,13 @@ Answer resampling_analysis(ArgumentReader& read, AppHandle& app) {
     return Json(result.value());
 }
 
-Result<engine::SpearmanKarberResult> spearman_karber(const engine::ExperimentData& data) {
-    return engine::calculate_spearman_karber(data, std::cerr);
+// Spearman–Kärber notes its adjustments of the data on the front end's diagnostics stream.
+Answer spearman_karber(ArgumentReader& read, AppHandle& app) {
+    auto input = read_analysis_input(read);
+    if (!input) return input.failure();
+    auto result = engine::calculate_spearman_karber(*input, app.diagnostics());
+    if (!result) return result.failure();
+    return Json(result.value());
 }
 
 // The trimmed Spearman–Kärber method also reads an optional trim in [0, 0.5).
@@ -93,13 +97,13 @@ Answer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
 Answer save_settings(ArgumentReader& read, AppHandle& app) {
     const Json state = read.any_json("state");
     if (!read.ok()) return read.failure();
-    auto saved = settings::save_settings(app.configuration_folder(), state);
+    auto saved = settings::save_settings(app.configuration_folder(), state, app.console());
     if (!saved) return saved.failure();
     return Json(nullptr);
 }
 
 Answer load_settings(ArgumentReader&, AppHandle& app) {
-    auto loaded = settings::load_settings(app.configuration_folder());
+    auto loaded = settings::load_settings(app.configuration_folder(), app.console());
     if (!loaded) return loaded.failure();
     return loaded->has_value() ? std::move(**loaded) : Json(nullptr);
 }
@@ -139,7 +143,7 @@ void open_help_window(AppHandle& app, Reply reply) {
             answer_once(shown ? Answer(Json(nullptr)) : Answer(shown.failure()));
         });
     } catch (const std::exception& error) {
-        std::cerr << "open_help_window: " << error.what() << '\n';
+        app.diagnostics() << "open_help_window: " << error.what() << '\n';
         answer_once(fail("Prozor pomoći nije moguće otvoriti."));
     }
 }
@@ -149,7 +153,7 @@ constexpr Command commands[]{
     {"calculate_lc50", &resampling_analysis<engine::ProbitResult, &engine::calculate_lc50>},
     {"calculate_logit", &resampling_analysis<engine::LogitResult, &engine::calculate_logit>},
     {"calculate_weibull", &resampling_analysis<engine::WeibullResult, &engine::calculate_weibull>},
-    {"calculate_spearman_karber", &analysis<&spearman_karber>},
+    {"calculate_spearman_karber", &spearman_karber},
     {"calculate_trimmed_spearman_karber", &trimmed_spearman_karber},
     {"calculate_probit_ml", &analysis<&engine::calculate_probit_ml>},
     {"calculate_logit_ml", &analysis<&engine::calculate_logit_ml>},
@@ -181,9 +185,9 @@ Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
         ArgumentReader read{command.name, args};
         return command.run(read, app);
     } catch (const std::exception& error) {
-        std::cerr << command.name << ": " << error.what() << '\n';
+        app.diagnostics() << command.name << ": " << error.what() << '\n';
     } catch (...) {
-        std::cerr << command.name << ": unknown exception\n";
+        app.diagnostics() << command.name << ": unknown exception\n";
     }
     return fail("Naredba " + std::string(command.name) + " nije uspjela zbog neočekivane greške.");
 }
