@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -41,19 +40,18 @@ std::string batch_input(std::size_t method) {
 
 void BatchOf10000Requests(benchmark::State& state) {
     const std::string input = batch_input(static_cast<std::size_t>(state.range(0)));
-    vexamor::cli::CliAppHandle app;
     DiscardingBuffer discard;
     std::ostream answers(&discard);
-    // Diagnostics (the Spearman–Kärber lines) would go to a terminal here; drop them as
-    // `2>/dev/null` would.
-    std::streambuf* diagnostics = std::cerr.rdbuf(&discard);
+    // Console lines and diagnostics (the Spearman–Kärber lines) would go to a terminal here; drop
+    // them as `2>/dev/null` would.
+    std::ostream dropped(&discard);
+    vexamor::cli::CliAppHandle app(dropped, dropped);
     vexamor::cli::BatchOptions options;
     options.jobs = static_cast<unsigned>(state.range(1));
     for (auto _ : state) {
         std::istringstream requests(input);
         vexamor::cli::run_parallel_batch(requests, answers, app, options);
     }
-    std::cerr.rdbuf(diagnostics);
     state.counters["requests_per_second"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * requests_per_batch, benchmark::Counter::kIsRate);
     state.SetLabel(std::string(state.range(0) < 4 ? methods[state.range(0)] : "all four methods in turn") +

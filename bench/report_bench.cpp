@@ -33,6 +33,12 @@ public:
     vexamor::Result<fs::path> configuration_folder() const override { return vexamor::fail("none"); }
     vexamor::Result<fs::path> data_folder() const override { return vexamor::files::user_data_folder(std::cerr); }
     void open_help_window(std::function<void(vexamor::Result<void>)> done) override { done(vexamor::fail("none")); }
+    // The writer's console line goes nowhere while timing.
+    std::ostream& console() const override { return discard; }
+    std::ostream& diagnostics() const override { return std::cerr; }
+
+private:
+    mutable std::ostream discard{nullptr};
 };
 
 // A chart like the page's: white background, axes and a dose–response curve.
@@ -94,8 +100,6 @@ void GeneratePdfEndToEnd(benchmark::State& state) {
     bench_home();
     const std::string arguments = report_arguments(state.range(0) != 0);
     NoWindows app;
-    // The writer's console line goes nowhere while timing; the results reporter needs std::cout back.
-    std::streambuf* console = std::cout.rdbuf(nullptr);
     std::string error;
     for (auto _ : state) {
         auto answer = vexamor::bridge::dispatch_now("generate_pdf", arguments, app);
@@ -109,8 +113,6 @@ void GeneratePdfEndToEnd(benchmark::State& state) {
         last_report_size = fs::file_size(written);
         fs::remove(written);
     }
-    std::cout.clear();
-    std::cout.rdbuf(console);
     if (!error.empty()) state.SkipWithError(error.c_str());
     state.counters["bytes"] = static_cast<double>(last_report_size);
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -28,8 +28,14 @@ public:
         return scratch_home / ".config";
     }
     vexamor::Result<std::filesystem::path> data_folder() const override {
-        return vexamor::files::user_data_folder(std::cerr);
+        return vexamor::files::user_data_folder(silent);
     }
+    // The commands' console lines and diagnostics would drown libFuzzer's own output.
+    std::ostream& console() const override { return silent; }
+    std::ostream& diagnostics() const override { return silent; }
+
+private:
+    mutable std::ostream silent{nullptr};
     void open_help_window(std::function<void(vexamor::Result<void>)> done) override {
         done(vexamor::fail("no windows while fuzzing"));
     }
@@ -57,11 +63,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("HOME", scratch_home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (scratch_home / ".config").c_str(), 1);
     std::atexit(remove_scratch);
-    // The commands' console lines would drown libFuzzer's own output; sanitizer reports do not
-    // go through these streams.
-    static std::ostream silent(nullptr);
-    std::cout.rdbuf(silent.rdbuf());
-    std::cerr.rdbuf(silent.rdbuf());
     return 0;
 }
 

@@ -108,7 +108,7 @@ Answer run_generate_pdf(ArgumentReader& read, const AppHandle& app) {
         return fail("Direktorij " + folder->string() + " nije writable: " + probed.message());
 
     // A report never replaces another: a second one within the same second gets a suffix.
-    auto written = pdf::generate_pdf_report(std::move(record), *folder / file_name);
+    auto written = pdf::generate_pdf_report(std::move(record), *folder / file_name, app.console());
     if (!written) return fail("Failed to generate PDF: " + written.message());
     // HOME was checked to be UTF-8 and the rest of the path is ASCII, so the text is valid.
     return nlohmann::ordered_json(written->string());

@@ -1,12 +1,12 @@
 #include "app_handle.hpp"
 
-#include <iostream>
-
 #include "vexamor/user_folders.hpp"
 
 namespace vexamor::cli {
 
-CliAppHandle::CliAppHandle(std::optional<std::uint64_t> seed) {
+CliAppHandle::CliAppHandle(std::ostream& console, std::ostream& diagnostics,
+                           std::optional<std::uint64_t> seed)
+    : console_(console), diagnostics_(diagnostics) {
     if (seed) generator_ = engine::seeded_bootstrap_generator(*seed);
 }
 
@@ -15,7 +15,7 @@ Result<std::filesystem::path> CliAppHandle::configuration_folder() const {
 }
 
 Result<std::filesystem::path> CliAppHandle::data_folder() const {
-    return files::user_data_folder(std::cerr);
+    return files::user_data_folder(diagnostics_);
 }
 
 void CliAppHandle::open_help_window(std::function<void(Result<void>)> done) {

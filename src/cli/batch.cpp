@@ -101,6 +101,8 @@ public:
     void open_help_window(std::function<void(Result<void>)> done) override {
         run_.open_help_window(std::move(done));
     }
+    std::ostream& console() const override { return run_.console(); }
+    std::ostream& diagnostics() const override { return run_.diagnostics(); }
     engine::BootstrapGenerator* bootstrap_generator() override { return &generator_; }
 
 private:

@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <algorithm>
 #include <charconv>
 #include <iostream>
-#include <optional>
 #include <thread>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,20 +70,6 @@ int output_status(std::ostream& answers) {
     return answers ? 0 : report_unwritten_answer(errno);
 }
 
-// In batch mode standard output carries only the JSON answer lines: the commands' own console
-// lines (settings store, report writer) go to standard error while the guard lives.
-class ConsoleLinesToStandardError {
-public:
-    ConsoleLinesToStandardError() : answers_(std::cout.rdbuf()) { std::cout.rdbuf(std::cerr.rdbuf()); }
-    ~ConsoleLinesToStandardError() { std::cout.rdbuf(answers_.rdbuf()); }
-    ConsoleLinesToStandardError(const ConsoleLinesToStandardError&) = delete;
-    ConsoleLinesToStandardError& operator=(const ConsoleLinesToStandardError&) = delete;
-    std::ostream& answers() { return answers_; }
-
-private:
-    std::ostream answers_;
-};
-
 // "--jobs N" after "batch": N workers (1 to 1024); without it, one per core.
 std::optional<unsigned> read_jobs(int argc, char** argv) {
     if (argc == 2) return std::max(1u, std::thread::hardware_concurrency());
@@ -95,21 +82,27 @@ std::optional<unsigned> read_jobs(int argc, char** argv) {
     return jobs;
 }
 
-int batch(vexamor::cli::CliAppHandle& app, unsigned jobs, std::optional<std::uint64_t> seed) {
-    ConsoleLinesToStandardError console;
+// In batch mode standard output carries only the JSON answer lines: the commands' own console
+// lines (settings store, report writer) go to standard error.
+int batch(std::ostream& answers, unsigned jobs, std::optional<std::uint64_t> seed) {
+    vexamor::cli::CliAppHandle app(std::cerr, std::cerr, seed);
     errno = 0;
     vexamor::cli::BatchOptions options;
     options.jobs = jobs;
     options.seed = seed;
     options.flush_each = ::isatty(STDOUT_FILENO) == 1;
-    const bool all_written = vexamor::cli::run_parallel_batch(std::cin, console.answers(), app, options);
+    const bool all_written = vexamor::cli::run_parallel_batch(std::cin, answers, app, options);
     // run_batch stops at the write that failed, so errno still names its reason.
     if (!all_written) return report_unwritten_answer(errno);
-    return output_status(console.answers());
+    return output_status(answers);
 }
 
+// For `call` the commands' own console lines go where they go in the desktop application (the
+// settings store and the report writer to standard output, before the answer; diagnostics to
+// standard error), so a session reads the same whichever front end ran it.
 int call(std::string_view command, std::string_view args, std::ostream& answers,
-         vexamor::cli::CliAppHandle& app) {
+         std::optional<std::uint64_t> seed) {
+    vexamor::cli::CliAppHandle app(answers, std::cerr, seed);
     const vexamor::bridge::Answer answer = vexamor::bridge::dispatch_now(command, args, app);
     if (!answer) {
         std::cerr << answer.message() << '\n';
@@ -123,10 +116,8 @@ int call(std::string_view command, std::string_view args, std::ostream& answers,
 
 int main(int argc, char** argv) {
     // The standard streams stay synchronised with C's stdio: the batch's workers write their
-    // diagnostics to standard error at the same time, and stdio locks each write.
-    // For `call` the commands' own console lines go where they go in the desktop application (the
-    // settings store and the report writer to standard output, engine diagnostics to standard
-    // error), so a session reads the same whichever front end ran it. Each answer is one whole line.
+    // console lines and diagnostics to standard error at the same time, and stdio locks each
+    // write. Each answer is one whole line.
     std::ostream& answers = std::cout;
 
     const vexamor::cli::SeedOption seed = vexamor::cli::take_seed_option(argc, argv);
@@ -134,16 +125,15 @@ int main(int argc, char** argv) {
         std::cerr << *seed.error << '\n' << usage;
         return 2;
     }
-    vexamor::cli::CliAppHandle app(seed.seed);
 
     const std::string_view mode = argc > 1 ? argv[1] : "";
     int status = 0;
     if ((argc == 1 && !seed.seed) || mode == "--help" || mode == "-h") {
         answers << usage;
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
-        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, app);
+        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, seed.seed);
     } else if (const auto jobs = mode == "batch" ? read_jobs(argc, argv) : std::nullopt; jobs) {
-        status = batch(app, *jobs, seed.seed);
+        status = batch(answers, *jobs, seed.seed);
     } else {
         std::cerr << usage;
         status = 2;

@@ -46,8 +46,12 @@ Result<std::filesystem::path> ShellAppHandle::configuration_folder() const {
 }
 
 Result<std::filesystem::path> ShellAppHandle::data_folder() const {
-    return files::user_data_folder(std::cerr);
+    return files::user_data_folder(diagnostics());
 }
+
+std::ostream& ShellAppHandle::console() const { return std::cout; }
+
+std::ostream& ShellAppHandle::diagnostics() const { return std::cerr; }
 
 void ShellAppHandle::open_help_window(std::function<void(Result<void>)> done) {
     GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);

@@ -14,6 +14,9 @@ public:
     Result<std::filesystem::path> data_folder() const override;
     // Runs as a background task; the window work itself is carried out on the UI thread.
     void open_help_window(std::function<void(Result<void>)> done) override;
+    // The commands' console lines on standard output, diagnostics on standard error.
+    std::ostream& console() const override;
+    std::ostream& diagnostics() const override;
 
 private:
     Shell& shell_;

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "../settings/temporary_home.hpp"
+#include "vexamor/identity.hpp"
 #include "vexamor/user_folders.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 
@@ -23,7 +25,9 @@ class TestApp : public AppHandle {
 public:
     explicit TestApp(Result<std::filesystem::path> folder) : folder_(std::move(folder)) {}
     Result<std::filesystem::path> configuration_folder() const override { return folder_; }
-    Result<std::filesystem::path> data_folder() const override { return files::user_data_folder(std::cerr); }
+    Result<std::filesystem::path> data_folder() const override { return files::user_data_folder(diagnostic_lines); }
+    std::ostream& console() const override { return console_lines; }
+    std::ostream& diagnostics() const override { return diagnostic_lines; }
     void open_help_window(std::function<void(Result<void>)> done) override {
         ++help_calls;
         if (on_other_thread) {
@@ -35,6 +39,8 @@ public:
 
     Result<void> help_outcome{};
     bool on_other_thread = false;
+    mutable std::ostringstream console_lines;
+    mutable std::ostringstream diagnostic_lines;
     int help_calls = 0;
 
 private:
@@ -264,6 +270,23 @@ TEST_F(Bridge, SettingsCommandsStoreAnyValueAndAnswerNullWhenNothingIsStored) {
     Answer failed = dispatch_now("save_settings", R"({"state":{}})", no_folder);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.message(), "Ne mogu dobiti app_config_dir putanju.");
+}
+
+// Nothing below the front ends writes to the process's streams: each line goes to the stream the
+// handle names, so vexamor-cli batch can keep standard output for its answers.
+TEST_F(Bridge, ConsoleLinesAndDiagnosticsGoToTheHandlesStreams) {
+    ASSERT_TRUE(call("save_settings", R"({"state":{"a":1}})"));
+    ASSERT_TRUE(call("load_settings", "{}"));
+    const std::string settings_file =
+        (home.path() / ".config" / identity::kApplicationId / "settings.json").string();
+    EXPECT_EQ(app.console_lines.str(), "Postavke spremljene u: \"" + settings_file +
+                                           "\"\nPostavke učitane iz: \"" + settings_file + "\"\n");
+    EXPECT_EQ(app.diagnostic_lines.str(), "");
+
+    app.console_lines.str("");
+    ASSERT_TRUE(call("calculate_spearman_karber", std::string(R"({"data":)") + valid_data + "}"));
+    EXPECT_EQ(app.console_lines.str(), "");
+    EXPECT_EQ(app.diagnostic_lines.str().rfind("S-K Debug: ", 0), 0u) << app.diagnostic_lines.str();
 }
 
 TEST_F(Bridge, LogCommandsAppendTheSameBytesWhateverTheHeaderFlag) {

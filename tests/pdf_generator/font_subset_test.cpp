@@ -1,6 +1,8 @@
 // The report's fonts are subsets: only the glyphs the page shows, at their original glyph ids,
 // under a tagged name, and poppler reads and draws them.
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <hb.h>
 
 #include <map>
@@ -68,9 +70,8 @@ protected:
         d.test_substance = "Šišmiš Žuta čaplja ćđ ČĆĐ";  // bold
         d.organism = "Đurđica žuta ŠČĆŽ";                 // italic
         d.concentration_unit = "mg/L čćžšđ ŽŠ";           // regular and bold
-        ::testing::internal::CaptureStdout();
-        const auto written = generate_pdf_report(std::move(d), pdf);
-        ::testing::internal::GetCapturedStdout();
+        std::ostringstream console;
+        const auto written = generate_pdf_report(std::move(d), pdf, console);
         ASSERT_TRUE(written.ok()) << written.message();
     }
 

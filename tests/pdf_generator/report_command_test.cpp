@@ -25,8 +25,13 @@ namespace fs = std::filesystem;
 class NoWindows : public bridge::AppHandle {
 public:
     Result<fs::path> configuration_folder() const override { return fail("no configuration folder in this test"); }
-    Result<fs::path> data_folder() const override { return files::user_data_folder(std::cerr); }
+    Result<fs::path> data_folder() const override { return files::user_data_folder(diagnostic_lines); }
     void open_help_window(std::function<void(Result<void>)> done) override { done(fail("no windows")); }
+    std::ostream& console() const override { return console_lines; }
+    std::ostream& diagnostics() const override { return diagnostic_lines; }
+
+    mutable std::ostringstream console_lines;
+    mutable std::ostringstream diagnostic_lines;
 };
 
 Json report_arguments() {
@@ -57,12 +62,12 @@ protected:
 
     bridge::Answer generate(const Json& arguments) {
         NoWindows app;
-        ::testing::internal::CaptureStdout();
         auto answer = bridge::dispatch_now("generate_pdf", arguments.dump(), app);
-        ::testing::internal::GetCapturedStdout();
+        console_lines = app.console_lines.str();
         return answer;
     }
 
+    std::string console_lines;  // what the last call wrote to the handle's console
     TemporaryFolder home;
     std::optional<std::string> saved_home;
 };
@@ -80,6 +85,8 @@ TEST_F(ReportCommand, WritesTheReportIntoDocumentsAndAnswersItsPath) {
     EXPECT_TRUE(is_report_name(path.filename().string())) << path;
     // Probe files and the temporary file are gone; only the report remains.
     EXPECT_EQ(files_in(path.parent_path()), std::vector<std::string>{path.filename().string()});
+    // The writer's line goes to the application's console, not to the process's standard output.
+    EXPECT_EQ(console_lines, "PDF uspješno generiran: \"" + path.string() + "\"\n");
 
     const auto check = run("qpdf --check " + shell_quote(path.string()));
     EXPECT_EQ(check.exit_code, 0) << check.output;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,14 +43,13 @@ class ReportFile : public ::testing::Test {
 protected:
     TemporaryFolder folder;
     std::filesystem::path pdf = folder.path() / "LC50_Report_20250131_142305.pdf";
+    std::ostringstream console;  // the writer's console lines
 };
 
 TEST_F(ReportFile, IsAValidPdfWithObjectsOneToFifteenInTheirOrder) {
-    ::testing::internal::CaptureStdout();
-    const auto written = generate_pdf_report(sample_record(), pdf);
-    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const auto written = generate_pdf_report(sample_record(), pdf, console);
     ASSERT_TRUE(written.ok()) << written.message();
-    EXPECT_EQ(printed, "PDF uspješno generiran: \"" + pdf.string() + "\"\n");
+    EXPECT_EQ(console.str(), "PDF uspješno generiran: \"" + pdf.string() + "\"\n");
     EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{pdf.filename().string()});
 
     const auto check = run("qpdf --check " + shell_quote(pdf.string()));
@@ -72,7 +70,7 @@ TEST_F(ReportFile, IsAValidPdfWithObjectsOneToFifteenInTheirOrder) {
 }
 
 TEST_F(ReportFile, CarriesTheFixedDictionaries) {
-    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
+    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf, console).ok());
     // The Croatian letters first, in their fixed order; then the rest of Windows-1250.
     EXPECT_EQ(qpdf_object(pdf, 12).rfind(
                   "<< /BaseEncoding /WinAnsiEncoding /Differences [ 138 /Scaron 154 /scaron 198 /Cacute 200 /Ccaron 208 "
@@ -94,7 +92,7 @@ TEST_F(ReportFile, ReadsBackWithItsCroatianLetters) {
     d.test_substance = "Šišmiš Žuta čaplja ćđ (test)";
     d.organism = "Đurđica žuta";
     d.method = "Spearman–Kärber";
-    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok());
+    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf, console).ok());
     const auto text = run("pdftotext -layout " + shell_quote(pdf.string()) + " -");
     ASSERT_EQ(text.exit_code, 0) << text.output;
     for (const char* expected :
@@ -111,7 +109,7 @@ TEST_F(ReportFile, ReadsBackWithEveryLetterOfTheCentralEuropeanCodePage) {
     PdfData d = sample_record();
     d.test_substance = letters;
     d.organism = "Łódź – Příliš žluťoučký kůň";
-    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok());
+    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf, console).ok());
     const auto text = run("pdftotext -layout " + shell_quote(pdf.string()) + " -");
     ASSERT_EQ(text.exit_code, 0) << text.output;
     for (const std::string& expected : {"Tvar: " + letters, std::string("Organizam: Łódź – Příliš žluťoučký kůň")})
@@ -138,7 +136,7 @@ TEST_F(ReportFile, ChartReadsBackAsItsRgbPixelsWhetherPassedThroughOrRecompresse
         std::filesystem::remove(pdf);  // a report never replaces an existing file
         PdfData d = sample_record();
         d.chart_png = base64(encode_png(c.png));
-        ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok()) << c.kind;
+        ASSERT_TRUE(generate_pdf_report(std::move(d), pdf, console).ok()) << c.kind;
         const auto check = run("qpdf --check " + shell_quote(pdf.string()));
         EXPECT_EQ(check.exit_code, 0) << c.kind << "\n" << check.output;
         EXPECT_EQ(run("qpdf --show-object=7 --filtered-stream-data " + shell_quote(pdf.string())).output, c.rgb)
@@ -160,7 +158,7 @@ TEST_F(ReportFile, DefaultReportStaysUnder150Kilobytes) {
         PngSpec chart(600, 400, colour_type, 8, std::string(600 * 400 * (colour_type == 6 ? 4 : 3), '\xFF'));
         for (std::size_t x = 0; x < 600; ++x) chart.samples[(300 * 600 + x) * (colour_type == 6 ? 4 : 3)] = '\0';
         d.chart_png = base64(encode_png(chart));
-        ASSERT_TRUE(generate_pdf_report(std::move(d), pdf).ok());
+        ASSERT_TRUE(generate_pdf_report(std::move(d), pdf, console).ok());
         EXPECT_LE(std::filesystem::file_size(pdf), 150u * 1024) << "colour type " << colour_type;
         const std::string file = read_file(pdf);
         const auto count = [&file](const std::string& what) {
@@ -188,12 +186,12 @@ TEST_F(ReportFile, FailuresNameTheReasonAndWriteNothing) {
     for (const auto& c : cases) {
         PdfData d = sample_record();
         d.chart_png = c.chart;
-        const auto written = generate_pdf_report(std::move(d), pdf);
+        const auto written = generate_pdf_report(std::move(d), pdf, console);
         ASSERT_FALSE(written.ok()) << c.what;
         EXPECT_EQ(written.message(), c.message) << c.what;
         EXPECT_TRUE(files_in(folder.path()).empty()) << c.what;
     }
-    const auto missing = generate_pdf_report(sample_record(), folder.path() / "removed" / "r.pdf");
+    const auto missing = generate_pdf_report(sample_record(), folder.path() / "removed" / "r.pdf", console);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.message(), "No such file or directory");
 }
@@ -204,7 +202,7 @@ TEST_F(ReportFile, ReportOfATakenNameGetsASuffixAndNeverReplacesTheFirst) {
     for (const char* substance : {"prvi", "drugi", "treci"}) {
         PdfData d = sample_record();
         d.test_substance = substance;
-        const auto path = generate_pdf_report(std::move(d), pdf);
+        const auto path = generate_pdf_report(std::move(d), pdf, console);
         ASSERT_TRUE(path.ok()) << path.message();
         written.push_back(path->filename().string());
     }
@@ -223,8 +221,8 @@ TEST_F(ReportFile, KilledWriterLeavesNothingAndStaleTemporariesAreRemoved) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);  // the writer's console lines
-            for (;;) (void)generate_pdf_report(sample_record(), pdf);
+            std::ostream discard(nullptr);  // the writer's console lines
+            for (;;) (void)generate_pdf_report(sample_record(), pdf, discard);
         }
         ::usleep(static_cast<useconds_t>(1000 + round * 2500));
         ::kill(child, SIGKILL);
@@ -234,14 +232,14 @@ TEST_F(ReportFile, KilledWriterLeavesNothingAndStaleTemporariesAreRemoved) {
         for (const auto& name : files_in(folder.path())) std::filesystem::remove(folder.path() / name);
     }
     write_file(folder.path() / ".LC50_Report_20250131_142300.pdf.999999999.3.tmp", std::string(100000, 'x'));
-    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
+    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf, console).ok());
     EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{pdf.filename().string()});
 }
 
 // A write that fails half-way (here: the file size limit) must not leave a truncated report that
 // looks like a real one, nor destroy the report already under that name.
 TEST_F(ReportFile, FailedWriteLeavesNoPartialFileAndKeepsTheEarlierReport) {
-    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf).ok());
+    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf, console).ok());
     const std::string earlier = read_file(pdf);
 
     rlimit saved{};
@@ -252,7 +250,7 @@ TEST_F(ReportFile, FailedWriteLeavesNoPartialFileAndKeepsTheEarlierReport) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     PdfData d = sample_record();
     d.test_substance = "novi";
-    const auto written = generate_pdf_report(std::move(d), pdf);
+    const auto written = generate_pdf_report(std::move(d), pdf, console);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous_handler);
 

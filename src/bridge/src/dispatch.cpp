@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -85,8 +84,13 @@ TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
     return answer_text(result.value());
 }
 
-Result<engine::SpearmanKarberResult> spearman_karber(const engine::ExperimentData& data) {
-    return engine::calculate_spearman_karber(data, std::cerr);
+// Spearman–Kärber notes its adjustments of the data on the front end's diagnostics stream.
+TextAnswer spearman_karber(ArgumentReader& read, AppHandle& app) {
+    auto input = read_analysis_input(read);
+    if (!input) return input.failure();
+    auto result = engine::calculate_spearman_karber(*input, app.diagnostics());
+    if (!result) return result.failure();
+    return answer_text(result.value());
 }
 
 // The trimmed Spearman–Kärber method also reads an optional trim in [0, 0.5).
@@ -107,13 +111,13 @@ TextAnswer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
 Answer save_settings(ArgumentReader& read, AppHandle& app) {
     const Json state = read.any_json("state");
     if (!read.ok()) return read.failure();
-    auto saved = settings::save_settings(app.configuration_folder(), state);
+    auto saved = settings::save_settings(app.configuration_folder(), state, app.console());
     if (!saved) return saved.failure();
     return Json(nullptr);
 }
 
 Answer load_settings(ArgumentReader&, AppHandle& app) {
-    auto loaded = settings::load_settings(app.configuration_folder());
+    auto loaded = settings::load_settings(app.configuration_folder(), app.console());
     if (!loaded) return loaded.failure();
     return loaded->has_value() ? std::move(**loaded) : Json(nullptr);
 }
@@ -153,7 +157,7 @@ void open_help_window(AppHandle& app, Reply reply) {
             answer_once(shown ? Answer(Json(nullptr)) : Answer(shown.failure()));
         });
     } catch (const std::exception& error) {
-        std::cerr << "open_help_window: " << error.what() << '\n';
+        app.diagnostics() << "open_help_window: " << error.what() << '\n';
         answer_once(fail("Prozor pomoći nije moguće otvoriti."));
     }
 }
@@ -167,7 +171,7 @@ constexpr Command commands[]{
      &resampling_analysis<engine::LogitResult, &engine::calculate_logit>},
     {"calculate_weibull", nullptr, nullptr,
      &resampling_analysis<engine::WeibullResult, &engine::calculate_weibull>},
-    {"calculate_spearman_karber", nullptr, nullptr, &analysis<&spearman_karber>},
+    {"calculate_spearman_karber", nullptr, nullptr, &spearman_karber},
     {"calculate_trimmed_spearman_karber", nullptr, nullptr, &trimmed_spearman_karber},
     {"calculate_probit_ml", nullptr, nullptr, &analysis<&engine::calculate_probit_ml>},
     {"calculate_logit_ml", nullptr, nullptr, &analysis<&engine::calculate_logit_ml>},
@@ -195,19 +199,19 @@ Answer not_found(std::string_view name) {
 // No exception may cross the bridge: anything a library throws becomes a message, and the
 // details go to the diagnostics stream.
 template <class Call>
-auto guarded(const Command& command, Call call) -> decltype(call()) {
+auto guarded(const Command& command, AppHandle& app, Call call) -> decltype(call()) {
     try {
         return call();
     } catch (const std::exception& error) {
-        std::cerr << command.name << ": " << error.what() << '\n';
+        app.diagnostics() << command.name << ": " << error.what() << '\n';
     } catch (...) {
-        std::cerr << command.name << ": unknown exception\n";
+        app.diagnostics() << command.name << ": unknown exception\n";
     }
     return fail("Naredba " + std::string(command.name) + " nije uspjela zbog neočekivane greške.");
 }
 
 Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
-    return guarded(command, [&]() -> Answer {
+    return guarded(command, app, [&]() -> Answer {
         ArgumentReader read{command.name, args};
         if (command.run) return command.run(read, app);
         TextAnswer text = command.write(read, app);
@@ -217,7 +221,7 @@ Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
 }
 
 TextAnswer write_guarded(const Command& command, const Json& args, AppHandle& app) {
-    return guarded(command, [&]() -> TextAnswer {
+    return guarded(command, app, [&]() -> TextAnswer {
         ArgumentReader read{command.name, args};
         if (command.write) return command.write(read, app);
         Answer answer = command.run(read, app);

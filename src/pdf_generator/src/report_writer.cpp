@@ -1,8 +1,8 @@
 #include "vexamor/pdf_generator/report_writer.hpp"
 
 #include <ctime>
-#include <iostream>
 #include <new>
+#include <ostream>
 
 #include "vexamor/pdf_generator/chart_stream.hpp"
 #include "vexamor/pdf_generator/document.hpp"
@@ -37,11 +37,12 @@ Result<std::filesystem::path> write_report(const PdfData& record, const std::fil
 
 }  // namespace
 
-Result<std::filesystem::path> generate_pdf_report(PdfData record, const std::filesystem::path& path) {
+Result<std::filesystem::path> generate_pdf_report(PdfData record, const std::filesystem::path& path,
+                                                  std::ostream& console) {
     try {
         auto written = write_report(record, path);
         if (!written) return written;
-        std::cout << "PDF uspješno generiran: " << text::quoted_path(*written) << std::endl;
+        console << "PDF uspješno generiran: " << text::quoted_path(*written) << std::endl;
         return written;
     } catch (const std::bad_alloc&) {
         return fail("Not enough memory to build the report");

@@ -51,7 +51,7 @@ await expectSaved();
 // A form that does not read cleanly (unequal columns) and a rejected calculation append nothing.
 await ui.set('method', 'Probit');
 await ui.set('dead-organisms', '0\n2\n5\n8');
-await expectError('Nema podataka za spremanje');
+await expectError('Stupci nemaju jednak broj podataka: Koncentracije 5, X0 (ukupno) 5, Xt (uginulo) 4.');
 await ui.set('concentrations', '1');
 await ui.set('total-organisms', '10');
 await ui.set('dead-organisms', '5');

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,13 @@ public:
     // own, seeded from entropy. The handle is passed per call, so a batch may answer each request
     // through a handle of its own whose generator is seeded for that request alone.
     virtual engine::BootstrapGenerator* bootstrap_generator() { return nullptr; }
+    // Where the commands' own console lines go ("Postavke spremljene u: ...", "PDF uspješno
+    // generiran: ..."): standard output in the desktop application, wherever the front end keeps
+    // them apart from its answers otherwise. Shared by every call: a command writes whole lines.
+    virtual std::ostream& console() const = 0;
+    // Where diagnostics for the developer go (engine notes, exceptions a command threw, a data
+    // folder fallback): standard error in every front end.
+    virtual std::ostream& diagnostics() const = 0;
 };
 
 // Runs one command call: name matched exactly against the command table, arguments as JSON text.

@@ -1,10 +1,10 @@
 #pragma once
 // The settings store: keeps the main page's form (any JSON value, member order included) in
 // settings.json inside the application's folder of the user's configuration folder.
-// Console lines go to `console` (standard output in the application).
+// Console lines go to `console` (the application handle's console).
 
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <optional>
 #include <string_view>
 
@@ -25,10 +25,10 @@ Result<std::filesystem::path> settings_path(const Result<std::filesystem::path>&
 // Replaces the stored state. The file is replaced whole or not at all: on any failure the
 // previously stored state stays readable.
 Result<void> save_settings(const Result<std::filesystem::path>& configuration_folder,
-                           const nlohmann::ordered_json& state, std::ostream& console = std::cout);
+                           const nlohmann::ordered_json& state, std::ostream& console);
 
 // The stored state, or no value when nothing is stored.
 Result<std::optional<nlohmann::ordered_json>> load_settings(
-    const Result<std::filesystem::path>& configuration_folder, std::ostream& console = std::cout);
+    const Result<std::filesystem::path>& configuration_folder, std::ostream& console);
 
 }  // namespace vexamor::settings
