@@ -39,8 +39,8 @@ protected:
     Result<std::optional<std::string>> header_line() {
         return read_log_header(files::user_data_folder(diagnostics));
     }
-    Result<std::string> save(std::string_view content, bool needs_header) {
-        return save_log_csv(files::user_data_folder(diagnostics), content, needs_header);
+    Result<std::string> save(std::string_view content, bool /*needs_header*/) {
+        return save_log_csv(files::user_data_folder(diagnostics), content);
     }
 
     TemporaryHome home;
@@ -226,17 +226,17 @@ TEST_F(ResultsLog, AppendOnAFullDiskLeavesTheLogAsItWas) {
         ::setenv("HOME", disk.c_str(), 1);
         std::ostringstream quiet;
         const auto folder = files::user_data_folder(quiet);
-        if (!folder || !save_log_csv(folder, block, true)) return false;
+        if (!folder || !save_log_csv(folder, block)) return false;
         const std::string before = file_bytes(*folder / "log.csv");
         fill_up(disk);
-        const auto saved = save_log_csv(folder, std::string(20000, 'y'), false);
+        const auto saved = save_log_csv(folder, std::string(20000, 'y'));
         if (saved || saved.message() != "Failed to write file: No space left on device; the file is unchanged") {
             std::cerr << (saved ? std::string("append succeeded") : saved.message()) << '\n';
             return false;
         }
         if (file_bytes(*folder / "log.csv") != before) return false;
         std::filesystem::remove(disk / "filler");
-        return save_log_csv(folder, block, false) && file_bytes(*folder / "log.csv") == before + block;
+        return save_log_csv(folder, block) && file_bytes(*folder / "log.csv") == before + block;
     });
     if (status == cannot_mount_status) GTEST_SKIP() << "no tmpfs can be mounted here (no mount namespace)";
     EXPECT_EQ(status, 0);

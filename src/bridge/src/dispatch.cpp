@@ -136,9 +136,11 @@ Answer read_log_header(ArgumentReader&, AppHandle& app) {
 
 Answer save_log_csv(ArgumentReader& read, AppHandle& app) {
     const std::string content = read.text("csvContent");
-    const bool needs_header = read.yes_no("needsHeader");
+    // Pages send whether their content starts with the header line; the log appends the content
+    // as given either way, so the flag is only checked.
+    (void)read.yes_no("needsHeader");
     if (!read.ok()) return read.failure();
-    auto path = results_log::save_log_csv(app.data_folder(), content, needs_header);
+    auto path = results_log::save_log_csv(app.data_folder(), content);
     if (!path) return path.failure();
     return Json(std::move(*path));
 }

@@ -91,8 +91,7 @@ Result<std::optional<std::string>> read_log_header(const Result<std::filesystem:
     return std::optional<std::string>(valid_utf8(first_line(std::move(*prefix))));
 }
 
-Result<std::string> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content,
-                                 bool /*needs_header*/) {
+Result<std::string> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content) {
     auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
 

@@ -28,9 +28,7 @@ inline constexpr std::size_t log_header_read_limit = 64 * 1024;
 Result<std::optional<std::string>> read_log_header(const Result<std::filesystem::path>& data_folder);
 
 // Appends `content` exactly as given, whole or not at all, and answers the log's path. The page
-// decides whether its content starts with the header line; the flag is received and deliberately
-// not used.
-Result<std::string> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content,
-                                 bool needs_header);
+// decides whether its content starts with the header line.
+Result<std::string> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content);
 
 }  // namespace vexamor::results_log
