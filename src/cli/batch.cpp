@@ -141,6 +141,8 @@ bool run_batch(std::istream& requests, std::ostream& answers, bridge::AppHandle&
 
 bool run_parallel_batch(std::istream& requests, std::ostream& answers, bridge::AppHandle& app,
                         const BatchOptions& options) {
+    // Declared before the workers, so that it outlives the jobs still running when they go.
+    InOrderTurns turns;
     // Enough requests in flight to keep every worker busy while the head one finishes.
     const std::size_t window = 64 * std::max(1u, options.jobs);
     OrderedWorkers workers(std::max(1u, options.jobs), window, [&](const std::string& answer) {
@@ -148,7 +150,6 @@ bool run_parallel_batch(std::istream& requests, std::ostream& answers, bridge::A
         if (options.flush_each) answers.flush();
         return static_cast<bool>(answers);
     });
-    InOrderTurns turns;
     std::string line;
     for (std::uint64_t line_number = 1;; ++line_number) {
         const LineRead read = read_request_line(requests, line, options.max_line_bytes);
