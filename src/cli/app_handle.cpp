@@ -7,7 +7,7 @@ namespace vexamor::cli {
 CliAppHandle::CliAppHandle(std::ostream& console, std::ostream& diagnostics,
                            std::optional<std::uint64_t> seed)
     : console_(console), diagnostics_(diagnostics) {
-    if (seed) generator_ = engine::seeded_bootstrap_generator(*seed);
+    if (seed) seed_ = engine::derived_seed(*seed, 0);
 }
 
 Result<std::filesystem::path> CliAppHandle::configuration_folder() const {
@@ -20,10 +20,6 @@ Result<std::filesystem::path> CliAppHandle::data_folder() const {
 
 void CliAppHandle::open_help_window(std::function<void(Result<void>)> done) {
     done(fail("Prozori su dostupni samo u desktop aplikaciji Vexamor."));
-}
-
-engine::BootstrapGenerator* CliAppHandle::bootstrap_generator() {
-    return generator_ ? &*generator_ : nullptr;
 }
 
 }  // namespace vexamor::cli

@@ -89,11 +89,10 @@ bool runs_independently(const Request& request) {
     return request.error_answer || request.command.starts_with("calculate_");
 }
 
-// The run's handle for one request, with a bootstrap generator of the request's own.
+// The run's handle for one request, with a bootstrap seed of the request's own.
 class RequestHandle final : public bridge::AppHandle {
 public:
-    RequestHandle(bridge::AppHandle& run, engine::BootstrapGenerator generator)
-        : run_(run), generator_(std::move(generator)) {}
+    RequestHandle(bridge::AppHandle& run, std::uint64_t seed) : run_(run), seed_(seed) {}
     Result<std::filesystem::path> configuration_folder() const override {
         return run_.configuration_folder();
     }
@@ -103,18 +102,18 @@ public:
     }
     std::ostream& console() const override { return run_.console(); }
     std::ostream& diagnostics() const override { return run_.diagnostics(); }
-    engine::BootstrapGenerator* bootstrap_generator() override { return &generator_; }
+    std::optional<std::uint64_t> bootstrap_seed() const override { return seed_; }
 
 private:
     bridge::AppHandle& run_;
-    engine::BootstrapGenerator generator_;
+    std::uint64_t seed_;
 };
 
 std::string answer_numbered_request(const Request& request, std::uint64_t line_number,
                                     const std::optional<std::uint64_t>& seed, bridge::AppHandle& app) {
     if (!seed) return answer_request(request, app);
     // Streams count lines from 0, so the first request draws what a single `call` draws.
-    RequestHandle handle(app, engine::seeded_bootstrap_generator(*seed, line_number - 1));
+    RequestHandle handle(app, engine::derived_seed(*seed, line_number - 1));
     return answer_request(request, handle);
 }
 

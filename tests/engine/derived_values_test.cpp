@@ -13,7 +13,6 @@
 
 #include "derived.hpp"
 #include "fixtures.hpp"
-#include "index_draw.hpp"
 #include "vexamor/engine/analysis.hpp"
 
 namespace vexamor::engine {
@@ -44,6 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"SecondGroupAlreadyAbove", testing::worked_example(), 2.0, std::nullopt},
         EffectCase{"ExactlyOneTenthDoesNotCount",
                    {{1, 2, 4, 8, 16}, {10, 10, 10, 10, 10}, {0, 1, 1, 5, 10}}, 8.0, 4.0},
+        // 0.4 - 0.3 and 0.3 - 0.2 are both exactly one tenth, whatever binary rounding says.
+        EffectCase{"OneTenthIsDecidedInWholeNumbers", {{1, 2, 4, 8}, {10, 10, 10, 10}, {3, 4, 4, 10}},
+                   8.0, 4.0},
+        EffectCase{"OneTenthLowerDown", {{1, 2, 4, 8}, {10, 10, 10, 10}, {2, 3, 3, 10}}, 8.0, 4.0},
         EffectCase{"DescendingInputSameAnswer",
                    {{16, 8, 4, 2, 1}, {10, 10, 10, 10, 10}, {10, 5, 1, 1, 0}}, 8.0, 4.0},
         EffectCase{"NoEffectNoecIsHighest", {{1, 2, 4}, {20, 20, 20}, {0, 1, 2}}, std::nullopt,
@@ -105,66 +108,6 @@ TEST(AssembleAdditionalValues, ThroughAnAnalysis) {
     EXPECT_DOUBLE_EQ(values.risk_assessment.pnec_sediment, 0.4);
 }
 
-TEST(Bootstrap, ResamplesWithReplacementAndRefitsEveryReplicate) {
-    std::mt19937_64 generator(12345);
-    const std::vector<double> two{0.0, 1.0};
-    EXPECT_TRUE(bootstrap_fits(two, two, generator).empty());
-
-    // Points exactly on y = 1 + 2x: every replicate that draws two distinct x refits that line;
-    // a replicate that draws one x alone has no slope.
-    const std::vector<double> x{0.0, 1.0, 2.0, 3.0};
-    const std::vector<double> y{1.0, 3.0, 5.0, 7.0};
-    const auto samples = bootstrap_fits(x, y, generator);
-    ASSERT_EQ(samples.size(), bootstrap_replicates);
-    std::size_t degenerate = 0;
-    for (const auto& sample : samples) {
-        if (!std::isfinite(sample.slope)) {
-            ++degenerate;
-            continue;
-        }
-        EXPECT_NEAR(sample.slope, 2.0, 1e-12);
-        EXPECT_NEAR(sample.intercept, 1.0, 1e-12);
-    }
-    // Four equal draws happen with probability 4 / 256; far more would mean biased draws.
-    EXPECT_LT(degenerate, 50u);
-
-    // Many points take the wider draws; every replicate still refits the same line.
-    std::vector<double> many_x(300);
-    std::vector<double> many_y(300);
-    for (std::size_t i = 0; i < many_x.size(); ++i) {
-        many_x[i] = static_cast<double>(i);
-        many_y[i] = 1.0 + 2.0 * many_x[i];
-    }
-    const auto many = bootstrap_fits(many_x, many_y, generator);
-    ASSERT_EQ(many.size(), bootstrap_replicates);
-    for (const auto& sample : many) EXPECT_NEAR(sample.slope, 2.0, 1e-9);
-}
-
-template <unsigned Bits>
-void expect_uniform_indices(std::uint64_t m) {
-    std::mt19937_64 generator(99);
-    IndexDraw<Bits> draw(generator, m);
-    const std::size_t per_index = 2000;
-    std::vector<double> counts(m, 0.0);
-    for (std::size_t i = 0; i < per_index * m; ++i) {
-        const std::size_t index = draw();
-        ASSERT_LT(index, m);
-        counts[index] += 1.0;
-    }
-    // Chi-square against uniform, allowed six standard deviations above its mean.
-    const double expected = static_cast<double>(per_index);
-    double chi_square = 0.0;
-    for (const double count : counts) chi_square += (count - expected) * (count - expected) / expected;
-    const double freedom = static_cast<double>(m - 1);
-    EXPECT_LT(chi_square, freedom + 6.0 * std::sqrt(2.0 * freedom)) << "m = " << m;
-}
-
-TEST(Bootstrap, IndexDrawsAreUniformOverEveryIndex) {
-    for (const std::uint64_t m : {3u, 5u, 12u, 16u}) expect_uniform_indices<8>(m);
-    for (const std::uint64_t m : {3u, 12u, 255u}) expect_uniform_indices<16>(m);
-    for (const std::uint64_t m : {3u, 257u, 1000u}) expect_uniform_indices<32>(m);
-}
-
 // BMC values chosen by hand: slope 1 and intercept level - v give exp(v).
 std::vector<BootstrapFit> samples_with_exponents(const std::vector<double>& exponents,
                                                  double level) {
@@ -219,19 +162,15 @@ TEST(BenchmarkLimits, EqualSortingTheBmcsForAnyCountAndTies) {
     }
 }
 
-TEST(BenchmarkLimits, FallBackToFixedFactorsWithTooFewReplicatesOrUsableValues) {
+TEST(BenchmarkLimits, AreNotInventedFromTooFewUsableReplicates) {
     const double level = 0.0;
-    const std::vector<double> few(99, 0.5);
     std::vector<double> mostly_unusable(19, 0.5);
-    auto unusable = samples_with_exponents(mostly_unusable, level);
-    for (int i = 0; i < 981; ++i) unusable.push_back({0.0, 0.0});
-
-    for (const auto& samples : {samples_with_exponents(few, level), unusable}) {
-        const auto estimate = calculate_bmc_with_ci(samples, level, 1.0, -1.0);
-        EXPECT_DOUBLE_EQ(estimate.bmc, std::exp(1.0));
-        EXPECT_DOUBLE_EQ(estimate.lower, 0.8 * std::exp(1.0));
-        EXPECT_DOUBLE_EQ(estimate.upper, 1.2 * std::exp(1.0));
-    }
+    auto samples = samples_with_exponents(mostly_unusable, level);
+    for (int i = 0; i < 981; ++i) samples.push_back({0.0, 0.0});
+    const auto estimate = calculate_bmc_with_ci(samples, level, 1.0, -1.0);
+    EXPECT_DOUBLE_EQ(estimate.bmc, std::exp(1.0));
+    EXPECT_TRUE(std::isnan(estimate.lower));
+    EXPECT_TRUE(std::isnan(estimate.upper));
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ ordered_json tree(const AdditionalValues& v) {
     j["loec"] = number(v.loec);
     j["noec"] = number(v.noec);
     j["benchmark_doses"] = {{"bmc10", number(b.bmc10)}, {"bmcl10", number(b.bmcl10)}, {"bmcu10", number(b.bmcu10)},
-                            {"bmc20", number(b.bmc20)}, {"bmcl20", number(b.bmcl20)}, {"bmcu20", number(b.bmcu20)}};
+                            {"bmc20", number(b.bmc20)}, {"bmcl20", number(b.bmcl20)}, {"bmcu20", number(b.bmcu20)},
+                            {"limits_reason", b.limits_reason ? ordered_json(*b.limits_reason) : ordered_json(nullptr)}};
     j["risk_assessment"] = {{"pod", number(r.pod)}, {"pnec_aquatic", number(r.pnec_aquatic)},
                             {"pnec_terrestrial", number(r.pnec_terrestrial)}, {"pnec_sediment", number(r.pnec_sediment)}};
     j["matc"] = number(v.matc);
@@ -76,6 +77,7 @@ ordered_json tree(const RegressionResult<Model>& v) {
     j["additional_values"] = tree(v.additional_values);
     j["control"] = optional_tree(v.control);
     j["levels"] = {{"lc50", number(v.levels.lc50)}, {"ec10", number(v.levels.ec10)}, {"ec90", number(v.levels.ec90)}};
+    j["seed"] = v.seed;
     return j;
 }
 
@@ -133,7 +135,7 @@ TEST(RecordText, EveryAnalysisWritesTheBytesOfItsTree) {
     std::ostringstream quiet;
     std::size_t compared = 0;
     for (const auto& data : corpus()) {
-        BootstrapGenerator generator = seeded_bootstrap_generator(3);
+        const std::uint64_t generator = 3;  // the bootstrap's seed
         if (auto r = calculate_lc50(data, generator)) {
             ASSERT_EQ(json_text(*r), dumped(reference::tree(*r)));
             ++compared;

@@ -24,7 +24,7 @@ const std::vector<std::string> additional_keys{
     "ec10", "ec90", "loec", "noec", "benchmark_doses", "risk_assessment", "matc",
     "noec_loec_test"};
 const std::vector<std::string> benchmark_keys{"bmc10", "bmcl10", "bmcu10",
-                                              "bmc20", "bmcl20", "bmcu20"};
+                                              "bmc20", "bmcl20", "bmcu20", "limits_reason"};
 const std::vector<std::string> risk_keys{"pod", "pnec_aquatic", "pnec_terrestrial",
                                          "pnec_sediment"};
 
@@ -64,7 +64,8 @@ void expect_regression_form(const std::string& points_key, const std::string& va
 
     EXPECT_EQ(keys(json), (std::vector<std::string>{"lc50", "slope", "intercept", "r_squared",
                                                     points_key, "regression_line",
-                                                    "additional_values", "control", "levels"}));
+                                                    "additional_values", "control", "levels",
+                                                    "seed"}));
     EXPECT_TRUE(json["lc50"].is_null());
     EXPECT_TRUE(json["slope"].is_null());
     EXPECT_TRUE(json["intercept"].is_null());

@@ -172,7 +172,7 @@ TEST_P(EveryRegressionMethod, RecordCarriesTheLevelsItsValuesAreReadAt) {
     EXPECT_LT(result->levels.lc50, result->levels.ec90);
 }
 
-TEST_P(EveryRegressionMethod, TwoGroupsGiveAnExactLineAndFixedBenchmarkLimits) {
+TEST_P(EveryRegressionMethod, TwoGroupsGiveAnExactLineAndBootstrapLimits) {
     const auto result = GetParam().run({{2, 8}, {10, 10}, {2, 7}});
     ASSERT_TRUE(result.ok()) << result.message();
     EXPECT_NEAR(result->r_squared, 1.0, 1e-12);
@@ -181,12 +181,11 @@ TEST_P(EveryRegressionMethod, TwoGroupsGiveAnExactLineAndFixedBenchmarkLimits) {
                               result->intercept;
         EXPECT_NEAR(fitted, result->values[i], 1e-12);
     }
-    // Too few points to resample: the limits are 0.8 and 1.2 times the estimate.
+    // The organisms of two groups are redrawn like any others; no fixed factors are invented.
     const auto& benchmark = result->additional.benchmark_doses;
-    EXPECT_DOUBLE_EQ(benchmark.bmcl10, 0.8 * benchmark.bmc10);
-    EXPECT_DOUBLE_EQ(benchmark.bmcu10, 1.2 * benchmark.bmc10);
-    EXPECT_DOUBLE_EQ(benchmark.bmcl20, 0.8 * benchmark.bmc20);
-    EXPECT_DOUBLE_EQ(benchmark.bmcu20, 1.2 * benchmark.bmc20);
+    EXPECT_LT(benchmark.bmcl10, benchmark.bmc10);
+    EXPECT_GT(benchmark.bmcu10, benchmark.bmc10);
+    EXPECT_NE(benchmark.bmcl10, 0.8 * benchmark.bmc10);
 }
 
 TEST_P(EveryRegressionMethod, BootstrapLimitsBracketTheBenchmarks) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures.hpp"
 #include "validation.hpp"
 #include "vexamor/engine/analysis.hpp"
 
@@ -93,6 +94,49 @@ TEST(CorrectedMortality, ReplacesOnlyTheExtremesOnBothScales) {
     }
     EXPECT_EQ(raw_mortality(0, 20), 0.0);
     EXPECT_EQ(raw_mortality(10, 10), 1.0);
+}
+
+}  // namespace
+}  // namespace vexamor::engine
+
+namespace vexamor::engine {
+namespace {
+
+// Control validity and the 50 % refusal compare the counts with the limit as written, not with
+// binary roundings of either: 10^17 + 1 dead of 10^18 is above one tenth though the quotient
+// rounds to 0.1, and 2^53 - 1 of 2^54 - 1 is below one half though it rounds to 0.5.
+TEST(ControlGroup, ValidityAndTheHalfRefusalAreDecidedExactly) {
+    struct Case {
+        std::uint64_t total, dead;
+        double limit;
+        bool accepted, valid;
+    };
+    const Case cases[] = {
+        {20, 2, 0.1, true, true},
+        {30, 3, 0.1, true, true},
+        {1'000'000'000'000'000'000ULL, 100'000'000'000'000'001ULL, 0.1, true, false},
+        {(std::uint64_t{1} << 54) - 1, (std::uint64_t{1} << 53) - 1, 0.4, true, false},
+        {20, 10, 0.1, false, false},
+        {7, 2, 0.3, true, true},        // 0.2857… <= 0.3
+        {10, 3, 0.3, true, true},       // exactly the limit
+        {1000, 1, 0.001, true, true},
+        {1000, 2, 0.001, true, false},
+        {100, 0, 0.0, true, true},
+    };
+    for (const Case& c : cases) {
+        ExperimentData data = testing::worked_example();
+        data.control = ControlGroup{c.total, c.dead};
+        data.control_limit = c.limit;
+        const auto result = calculate_trimmed_spearman_karber(data);
+        SCOPED_TRACE(::testing::Message() << c.dead << " of " << c.total << ", limit " << c.limit);
+        if (!c.accepted) {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.message(), "Smrtnost u kontroli je 50 % ili veća; test nije moguće analizirati.");
+            continue;
+        }
+        ASSERT_TRUE(result.ok()) << result.message();
+        EXPECT_EQ(result->control->valid, c.valid);
+    }
 }
 
 }  // namespace

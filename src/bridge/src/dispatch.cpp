@@ -72,14 +72,15 @@ TextAnswer analysis(ArgumentReader& read, AppHandle&) {
     return answer_text(result.value());
 }
 
-// A least-squares analysis, whose bootstrap draws from the front end's generator when it has one.
-template <class Record,
-          Result<Record> (*Analyse)(const engine::ExperimentData&, engine::BootstrapGenerator&)>
+// A least-squares analysis, whose bootstrap draws with the front end's seed when it has one and
+// otherwise with the seed the request itself gives.
+template <class Record, Result<Record> (*Analyse)(const engine::ExperimentData&, std::uint64_t)>
 TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
-    engine::BootstrapGenerator* own = app.bootstrap_generator();
-    auto result = Analyse(*input, own ? *own : engine::thread_generator());
+    const std::uint64_t seed =
+        app.bootstrap_seed().value_or(engine::request_seed(read.command(), *input));
+    auto result = Analyse(*input, seed);
     if (!result) return result.failure();
     return answer_text(result.value());
 }

@@ -1,110 +1,26 @@
+// Benchmark concentrations on the fitted line, with 95 % limits from a bootstrap that redraws the
+// test's organisms.
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <limits>
+#include <string>
 
+#include "control.hpp"
 #include "derived.hpp"
-#include "index_draw.hpp"
+#include "messages.hpp"
 
 namespace vexamor::engine {
 namespace {
-
-std::mt19937_64 seeded_generator() {
-    try {
-        std::random_device entropy;
-        std::seed_seq seed{entropy(), entropy(), entropy(), entropy(),
-                           entropy(), entropy(), entropy(), entropy()};
-        return std::mt19937_64(seed);
-    } catch (const std::exception&) {
-        // No entropy source: the clock still keeps two runs apart.
-        return std::mt19937_64(static_cast<std::uint64_t>(std::time(nullptr)));
-    }
-}
 
 // exp(v) is finite and positive; the cheap range test settles almost every value.
 bool usable_exponent(double v) {
     if (v > -700.0 && v < 700.0) return true;
     const double value = std::exp(v);
     return std::isfinite(value) && value > 0.0;
-}
-
-// One point's contributions to the line sums, formed once as LineSums::add forms them per draw.
-struct PointTerms {
-    double x;
-    double y;
-    double xx;
-    double xy;
-};
-
-// The most indices one replicate keeps on the stack; larger tests use a heap buffer.
-constexpr std::size_t stack_indices = 64;
-
-// Every replicate draws its m indices first, then sums the drawn points' precomputed terms in
-// the order drawn: the same additions, in the same order, as linear_regression on the drawn
-// lists, and the fit by LineSums' own closed form, so each is identical to linear_regression on
-// the drawn points bit for bit. "x varies" and "y varies" are or-ed up without branches.
-template <class Draw, class Index>
-void resample(std::span<const PointTerms> points, Draw& draw, Index* indices,
-              std::vector<BootstrapFit>& samples) {
-    const std::size_t m = points.size();
-    const double n = static_cast<double>(m);
-    for (std::size_t replicate = 0; replicate < bootstrap_replicates; ++replicate) {
-        draw.fill(indices, m);
-        const double first_x = points[indices[0]].x;
-        const double first_y = points[indices[0]].y;
-        double sx = 0.0;
-        double sy = 0.0;
-        double sxy = 0.0;
-        double sxx = 0.0;
-        bool x_varies = false;
-        bool y_varies = false;
-        for (std::size_t k = 0; k < m; ++k) {
-            const PointTerms& point = points[indices[k]];
-            sx += point.x;
-            sy += point.y;
-            sxy += point.xy;
-            sxx += point.xx;
-            x_varies |= point.x != first_x;
-            y_varies |= point.y != first_y;
-        }
-        const LineSums line{.n = n, .sx = sx, .sy = sy, .sxy = sxy, .sxx = sxx,
-                            .first_x = first_x, .first_y = first_y, .x_varies = x_varies,
-                            .y_varies = y_varies};
-        const double slope = line.slope();
-        samples.push_back({slope, line.intercept(slope)});
-    }
-}
-
-template <unsigned Bits, class Index>
-void resample_with(std::span<const PointTerms> points, std::mt19937_64& generator,
-                   std::vector<BootstrapFit>& samples) {
-    IndexDraw<Bits> draw(generator, points.size());
-    if (points.size() <= stack_indices) {
-        std::array<Index, stack_indices> indices;
-        resample(points, draw, indices.data(), samples);
-        return;
-    }
-    std::vector<Index> indices(points.size());
-    resample(points, draw, indices.data(), samples);
-}
-
-// Indices one at a time from the standard distribution: only for more points than 32-bit
-// pieces can index, which no test has.
-void resample_huge(std::span<const PointTerms> points, std::mt19937_64& generator,
-                   std::vector<BootstrapFit>& samples) {
-    struct WholeWordDraw {
-        std::uniform_int_distribution<std::size_t> distribution;
-        std::mt19937_64& generator;
-        void fill(std::size_t* out, std::size_t count) {
-            for (std::size_t k = 0; k < count; ++k) out[k] = distribution(generator);
-        }
-    } draw{std::uniform_int_distribution<std::size_t>(0, points.size() - 1), generator};
-    std::vector<std::size_t> indices(points.size());
-    resample(points, draw, indices.data(), samples);
 }
 
 // The value at index k (from 0) of `values` ordered by `before`, by selecting in a copy.
@@ -180,53 +96,199 @@ Tails tails_of(std::span<const double> values, std::size_t k_low, std::size_t k_
     return tails;
 }
 
+
+// Outcomes rarer than this are left out of a binomial table: below the 2^-32 steps it draws in.
+constexpr double negligible_probability = 0x1p-40;
+// The widest table one group keeps; wider (tens of millions of organisms) draw otherwise.
+constexpr std::size_t max_table_width = 1u << 16;
+// Tables up to this width are searched by counting, which has no unpredictable branch.
+constexpr std::size_t counted_width = 32;
+
 }  // namespace
 
-std::mt19937_64& thread_generator() {
-    thread_local std::mt19937_64 generator = seeded_generator();
-    return generator;
-}
-
-std::mt19937_64 seeded_bootstrap_generator(std::uint64_t seed, std::uint64_t stream) {
-    // Through a seed sequence, as the entropy seeding goes, so that near seeds and streams
-    // (0, 1, 2 …) still start the generator far apart.
-    const auto low = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
-    const auto high = [](std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); };
-    std::seed_seq sequence{low(seed), high(seed), low(stream), high(stream)};
+std::mt19937_64 bootstrap_generator(std::uint64_t seed) {
+    // Through a seed sequence, so that near seeds still start the generator far apart.
+    std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
     return std::mt19937_64(sequence);
 }
 
-std::vector<BootstrapFit> bootstrap_fits(std::span<const double> x, std::span<const double> y,
-                                         std::mt19937_64& generator) {
+BinomialDraw::BinomialDraw(std::uint64_t n, double p) : fallback_(n, std::clamp(p, 0.0, 1.0)) {
+    if (!(p > 0.0)) return;  // always 0
+    if (!(p < 1.0)) {
+        lowest_ = n;
+        return;
+    }
+    // Walk out from the mode by the ratio of neighbouring probabilities until they are negligible.
+    const double nd = static_cast<double>(n);
+    const auto mode = static_cast<std::uint64_t>(std::min(nd, std::floor((nd + 1.0) * p)));
+    const double md = static_cast<double>(mode);
+    const double at_mode = std::exp(std::lgamma(nd + 1.0) - std::lgamma(md + 1.0) -
+                                    std::lgamma(nd - md + 1.0) + md * std::log(p) +
+                                    (nd - md) * std::log1p(-p));
+    const double odds = p / (1.0 - p);
+    std::vector<double> below;  // P(mode - 1), P(mode - 2), ...
+    double probability = at_mode;
+    for (std::uint64_t k = mode; k > 0; --k) {
+        probability *= static_cast<double>(k) / (nd - static_cast<double>(k) + 1.0) / odds;
+        if (probability < negligible_probability) break;
+        below.push_back(probability);
+        if (below.size() > max_table_width) break;
+    }
+    std::vector<double> above;  // P(mode + 1), P(mode + 2), ...
+    probability = at_mode;
+    for (std::uint64_t k = mode; k < n; ++k) {
+        probability *= (nd - static_cast<double>(k)) / (static_cast<double>(k) + 1.0) * odds;
+        if (probability < negligible_probability) break;
+        above.push_back(probability);
+        if (above.size() > max_table_width) break;
+    }
+    if (below.size() + above.size() + 1 > max_table_width) {
+        table_ = false;
+        return;
+    }
+    lowest_ = mode - below.size();
+    std::vector<double> probabilities(below.rbegin(), below.rend());
+    probabilities.push_back(at_mode);
+    probabilities.insert(probabilities.end(), above.begin(), above.end());
+    double total = 0.0;
+    for (const double value : probabilities) total += value;
+    double cumulative = 0.0;
+    for (std::size_t j = 0; j + 1 < probabilities.size(); ++j) {
+        cumulative += probabilities[j];
+        thresholds_.push_back(static_cast<std::uint32_t>(
+            std::min(0x1p32 - 1.0, std::floor(cumulative / total * 0x1p32))));
+    }
+}
+
+std::uint64_t BinomialDraw::operator()(std::mt19937_64& generator) {
+    if (!table_) return fallback_(generator);
+    if (thresholds_.empty()) return lowest_;
+    if (!half_left_) word_ = generator();
+    const auto u = static_cast<std::uint32_t>(word_);
+    word_ >>= 32;
+    half_left_ = !half_left_;
+    // The outcome is lowest + the number of cumulative thresholds at or below u.
+    if (thresholds_.size() <= counted_width) {
+        std::uint64_t count = 0;
+        for (const std::uint32_t threshold : thresholds_) count += threshold <= u ? 1 : 0;
+        return lowest_ + count;
+    }
+    return lowest_ + static_cast<std::uint64_t>(
+                         std::upper_bound(thresholds_.begin(), thresholds_.end(), u) -
+                         thresholds_.begin());
+}
+
+namespace {
+
+// What a redrawn count becomes: its proportion after Abbott's correction (for the flat-response
+// test) and its value on the line's scale.
+struct Outcome {
+    double adjusted = 0.0;
+    double y = std::numeric_limits<double>::quiet_NaN();  // NaN: not yet computed
+};
+
+// The most outcomes one group remembers; beyond that each draw is transformed afresh.
+constexpr std::size_t max_remembered = 4096;
+
+// One group's draws and the transformed values of the outcomes met so far, by (dead, control dead).
+class GroupSampler {
+public:
+    GroupSampler(const OrganismGroup& group, const BinomialDraw& control, const RegressionMethod& method)
+        : group_(group),
+          method_(method),
+          draw_(group.total, static_cast<double>(group.dead) / static_cast<double>(group.total)),
+          control_lowest_(control.lowest()),
+          control_width_(control.width()) {
+        const std::size_t cells = draw_.width() * control_width_;
+        if (cells > 0 && cells <= max_remembered) remembered_.resize(cells);
+    }
+
+    std::uint64_t draw(std::mt19937_64& generator) { return draw_(generator); }
+
+    Outcome outcome(std::uint64_t dead, std::uint64_t control_dead, double control_mortality) {
+        if (remembered_.empty()) return computed(dead, control_mortality);
+        Outcome& cell = remembered_[(dead - draw_.lowest()) * control_width_ +
+                                    (control_dead - control_lowest_)];
+        if (std::isnan(cell.y)) cell = computed(dead, control_mortality);
+        return cell;
+    }
+
+private:
+    Outcome computed(std::uint64_t dead, double control_mortality) const {
+        double adjusted = raw_mortality(dead, group_.total);
+        if (control_mortality > 0.0) adjusted = abbott_corrected(adjusted, control_mortality);
+        return {adjusted, transformed_mortality(method_, dead, group_.total, control_mortality)};
+    }
+
+    OrganismGroup group_;
+    const RegressionMethod& method_;
+    BinomialDraw draw_;
+    std::uint64_t control_lowest_;
+    std::size_t control_width_;
+    std::vector<Outcome> remembered_;
+};
+
+}  // namespace
+
+std::vector<BootstrapFit> organism_bootstrap(std::span<const OrganismGroup> groups,
+                                             std::optional<GroupCount> control,
+                                             const RegressionMethod& method,
+                                             std::mt19937_64& generator) {
     std::vector<BootstrapFit> samples;
-    const std::size_t m = x.size();
-    if (m < 3) return samples;
+    if (groups.size() < 2) return samples;
     samples.reserve(bootstrap_replicates);
-    std::vector<PointTerms> points(m);
-    for (std::size_t i = 0; i < m; ++i) points[i] = {x[i], y[i], x[i] * x[i], x[i] * y[i]};
-    if (m <= 16) {
-        resample_with<8, std::uint8_t>(points, generator, samples);
-    } else if (m <= 256) {
-        resample_with<16, std::uint16_t>(points, generator, samples);
-    } else if (m <= std::numeric_limits<std::uint32_t>::max()) {
-        resample_with<32, std::uint32_t>(points, generator, samples);
-    } else {
-        resample_huge(points, generator, samples);
+    // Without a control the "control" is a fixed outcome of no deaths.
+    BinomialDraw control_draw = control
+        ? BinomialDraw(control->total, raw_mortality(control->dead, control->total))
+        : BinomialDraw(0, 0.0);
+    const double control_total = control ? static_cast<double>(control->total) : 1.0;
+    std::vector<GroupSampler> samplers;
+    samplers.reserve(groups.size());
+    for (const OrganismGroup& group : groups) samplers.emplace_back(group, control_draw, method);
+
+    // x does not change between replicates: its sums are formed once, in the order the full fit
+    // adds them.
+    LineSums fixed;
+    for (const OrganismGroup& group : groups) fixed.add(group.x, 0.0);
+    for (std::size_t replicate = 0; replicate < bootstrap_replicates; ++replicate) {
+        const std::uint64_t control_dead = control ? control_draw(generator) : 0;
+        const double control_mortality = static_cast<double>(control_dead) / control_total;
+        LineSums line = fixed;
+        line.sy = 0.0;
+        line.sxy = 0.0;
+        bool flat = true;
+        double first_adjusted = 0.0;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const Outcome outcome = samplers[i].outcome(samplers[i].draw(generator), control_dead,
+                                                        control_mortality);
+            if (i == 0) {
+                first_adjusted = outcome.adjusted;
+                line.first_y = outcome.y;
+                line.y_varies = false;
+            }
+            flat = flat && outcome.adjusted == first_adjusted;
+            line.y_varies = line.y_varies || outcome.y != line.first_y;
+            line.sy += outcome.y;
+            line.sxy += groups[i].x * outcome.y;
+        }
+        const double slope =
+            flat ? std::numeric_limits<double>::quiet_NaN() : line.slope();
+        samples.push_back({slope, line.intercept(slope)});
     }
     return samples;
 }
 
 namespace {
 
-constexpr std::size_t min_samples = 100;
+// Limits need at least this many usable replicate values.
 constexpr std::size_t min_kept = 20;
 
-// Fixed factors around the BMC, for when the bootstrap cannot give limits.
+// The BMC alone; its limits are set by the bootstrap when it can give them.
 BmcEstimate without_limits(double level, double slope, double intercept) {
     BmcEstimate estimate;
     estimate.bmc = std::exp((level - intercept) / slope);
-    estimate.lower = 0.8 * estimate.bmc;
-    estimate.upper = 1.2 * estimate.bmc;
+    estimate.lower = std::numeric_limits<double>::quiet_NaN();
+    estimate.upper = std::numeric_limits<double>::quiet_NaN();
     return estimate;
 }
 
@@ -279,28 +341,46 @@ std::span<const double> usable_exponents(std::span<const BootstrapFit> samples, 
 BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double level,
                                   double slope, double intercept) {
     BmcEstimate estimate = without_limits(level, slope, intercept);
-    if (samples.size() < min_samples) return estimate;
     std::vector<double> exponents;
     std::vector<double> scratch;
     set_limits(usable_exponents(samples, level, exponents), estimate, scratch);
     return estimate;
 }
 
-BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
-                                        const RegressionMethod& method, const LineFit& fit,
-                                        std::mt19937_64& generator) {
+BenchmarkDose calculate_benchmark_doses(const ExperimentData& data, const RegressionMethod& method,
+                                        const LineFit& fit, std::mt19937_64& generator) {
     const double level10 = method.to_line_scale(0.10);
     const double level20 = method.to_line_scale(0.20);
     BmcEstimate at10 = without_limits(level10, fit.slope, fit.intercept);
     BmcEstimate at20 = without_limits(level20, fit.slope, fit.intercept);
-    const auto samples = bootstrap_fits(x, y, generator);
-    if (samples.size() >= min_samples) {
+    std::vector<OrganismGroup> groups;
+    bool partial_response = false;
+    for (std::size_t i = 0; i < data.concentrations.size(); ++i) {
+        const std::uint64_t dead = data.dead_organisms[i];
+        const std::uint64_t total = data.total_organisms[i];
+        groups.push_back({std::log(data.concentrations[i]), total, dead});
+        partial_response = partial_response || (dead > 0 && dead < total);
+    }
+    std::optional<std::string> reason;
+    if (!std::isfinite(at10.bmc) && !std::isfinite(at20.bmc)) {
+        reason = std::string(messages::limits_no_line);
+    } else if (!partial_response) {
+        // Every redraw of 0 % and 100 % groups is the data again: no spread to measure.
+        reason = std::string(messages::limits_no_variation);
+    } else {
+        std::optional<GroupCount> control;
+        if (data.control) control = GroupCount{data.control->dead, data.control->total};
+        const auto samples = organism_bootstrap(groups, control, method, generator);
         std::vector<double> exponents;
         std::vector<double> scratch;
         set_limits(usable_exponents(samples, level10, exponents), at10, scratch);
         set_limits(usable_exponents(samples, level20, exponents), at20, scratch);
+        if (std::isnan(at10.lower) || std::isnan(at20.lower))
+            reason = std::string(messages::limits_too_few_replicates);
     }
-    return {at10.bmc, at10.lower, at10.upper, at20.bmc, at20.lower, at20.upper};
+    BenchmarkDose dose{at10.bmc, at10.lower, at10.upper, at20.bmc, at20.lower, at20.upper};
+    dose.limits_reason = std::move(reason);
+    return dose;
 }
 
 }  // namespace vexamor::engine

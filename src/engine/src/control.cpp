@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "exact_proportions.hpp"
 #include "messages.hpp"
 #include "validation.hpp"
 
@@ -16,10 +17,11 @@ Result<std::optional<ControlSummary>> summarise_control(const ExperimentData& da
     // Written as "not inside" so that a NaN limit is refused as well.
     if (!(data.control_limit >= 0.0 && data.control_limit < 1.0))
         return fail(std::string(messages::control_limit_out_of_range));
-    const double mortality = raw_mortality(control.dead, control.total);
-    if (mortality >= 0.5) return fail(std::string(messages::control_mortality_too_high));
-    return std::optional<ControlSummary>{ControlSummary{
-        control.total, control.dead, mortality, data.control_limit, mortality <= data.control_limit}};
+    const GroupCount count{control.dead, control.total};
+    if (at_least_half(count)) return fail(std::string(messages::control_mortality_too_high));
+    return std::optional<ControlSummary>{
+        ControlSummary{control.total, control.dead, raw_mortality(control.dead, control.total),
+                       data.control_limit, proportion_at_most(count, data.control_limit)}};
 }
 
 double abbott_corrected(double p, double control_mortality) {

@@ -2,6 +2,7 @@
 // The values every analysis adds to its LC50: LOEC/NOEC, MATC, benchmark concentrations with
 // bootstrap limits, point of departure and PNECs. Called only with validated data; never fail.
 
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <span>
@@ -9,6 +10,7 @@
 
 #include "models.hpp"
 #include "regression.hpp"
+#include "validation.hpp"
 #include "vexamor/engine/analysis.hpp"
 #include "vexamor/engine/records.hpp"
 
@@ -38,27 +40,63 @@ struct BootstrapFit {
 
 inline constexpr std::size_t bootstrap_replicates = 1000;
 
-// 1000 refits of (x, y) resampled with replacement, unbiased index draws; empty when fewer
-// than 3 points. Each slope/intercept is what linear_regression gives on the drawn points.
-std::vector<BootstrapFit> bootstrap_fits(std::span<const double> x, std::span<const double> y,
-                                         std::mt19937_64& generator);
+// The generator one analysis's bootstrap draws from: a fixed function of the seed.
+std::mt19937_64 bootstrap_generator(std::uint64_t seed);
+
+// Binomial(n, p) deaths by inverse transform from a table of cumulative probabilities in steps
+// of 2^-32, built once per group (outcomes rarer than 2^-40 left out); a group whose table would
+// be too large (huge n) draws from std::binomial_distribution instead. Draws are a fixed
+// function of the generator's words.
+class BinomialDraw {
+public:
+    BinomialDraw(std::uint64_t n, double p);
+    std::uint64_t operator()(std::mt19937_64& generator);
+    // The outcomes the table can give are lowest() … lowest() + width() - 1; width() is 0 when
+    // there is no table.
+    std::uint64_t lowest() const { return lowest_; }
+    std::size_t width() const { return table_ ? thresholds_.size() + 1 : 0; }
+
+private:
+    std::uint64_t lowest_ = 0;
+    bool table_ = true;
+    std::vector<std::uint32_t> thresholds_;  // 2^32 × P(X <= lowest + j), j < width - 1
+    std::binomial_distribution<std::uint64_t> fallback_;
+    std::uint64_t word_ = 0;  // the unused half of the generator's last word
+    bool half_left_ = false;
+};
+
+// One exposure group as the bootstrap redraws it.
+struct OrganismGroup {
+    double x = 0.0;  // ln concentration
+    std::uint64_t total = 0;
+    std::uint64_t dead = 0;
+};
+
+// 1000 refits of the method's least-squares line, each on deaths redrawn from every group's own
+// organisms (binomial with the group's observed proportion and its total) and, with a control,
+// the control redrawn the same way and its mortality used for Abbott's correction of that
+// replicate; each point transformed and the line fitted exactly as the full-data fit does (a
+// replicate with one response everywhere gives a NaN slope).
+std::vector<BootstrapFit> organism_bootstrap(std::span<const OrganismGroup> groups,
+                                             std::optional<GroupCount> control,
+                                             const RegressionMethod& method,
+                                             std::mt19937_64& generator);
 
 struct BmcEstimate {
     double bmc = 0.0;
-    double lower = 0.0;
+    double lower = 0.0;  // NaN when fewer than 20 replicates give a usable value
     double upper = 0.0;
 };
 
 // BMC where the full fit reaches `level`; limits are the 2.5 % / 97.5 % order statistics of
-// the finite positive replicate BMCs (identical to sorting them), else 0.8 / 1.2 times BMC.
+// the finite positive replicate BMCs (identical to sorting them), or NaN with fewer than 20.
 BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double level,
                                   double slope, double intercept);
 
-// BMC10 and BMC20 of the fitted line with limits from one shared bootstrap of (x, y), drawn
-// from `generator`; the same as calculate_bmc_with_ci on bootstrap_fits at each level.
-BenchmarkDose calculate_benchmark_doses(std::span<const double> x, std::span<const double> y,
-                                        const RegressionMethod& method, const LineFit& fit,
-                                        std::mt19937_64& generator);
+// BMC10 and BMC20 of the fitted line with limits from one shared organism bootstrap of the
+// data drawn from `generator`; limits the bootstrap cannot give are NaN, and the record says why.
+BenchmarkDose calculate_benchmark_doses(const ExperimentData& data, const RegressionMethod& method,
+                                        const LineFit& fit, std::mt19937_64& generator);
 
 // The derived values of the Spearman–Kärber methods, which fit no curve: EC10, EC90 and the
 // benchmark concentrations are not estimable (NaN); the rest as assemble_additional_values.

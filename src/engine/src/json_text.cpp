@@ -66,4 +66,12 @@ void JsonText::value(const std::optional<double>& number) {
     value(*number);
 }
 
+void JsonText::value(const std::optional<std::string>& text) {
+    if (!text) {
+        null();
+        return;
+    }
+    value(std::string_view(*text));
+}
+
 }  // namespace vexamor::engine

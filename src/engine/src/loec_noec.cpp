@@ -9,6 +9,7 @@
 
 #include "derived.hpp"
 #include "effect_tests.hpp"
+#include "exact_proportions.hpp"
 #include "validation.hpp"
 
 namespace vexamor::engine {
@@ -78,24 +79,23 @@ EffectTest fisher_holm(GroupCount control, const std::vector<ConcentrationLevel>
 }
 
 // Rule without a control: the lowest concentration is the reference, and a raw mortality more
-// than 0.1 above it is an effect.
+// than 10 percentage points above it is an effect, decided in whole numbers.
 LoecNoec threshold_rule(const ExperimentData& data) {
-    constexpr double effect_threshold = 0.1;
     const std::size_t count = data.concentrations.size();
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return data.concentrations[a] < data.concentrations[b];
     });
-    auto mortality = [&](std::size_t group) {
-        return raw_mortality(data.dead_organisms[group], data.total_organisms[group]);
+    auto counted = [&](std::size_t group) {
+        return GroupCount{data.dead_organisms[group], data.total_organisms[group]};
     };
 
     LoecNoec result;
     if (count == 0) return result;
-    const double reference = mortality(order[0]);
+    const GroupCount reference = counted(order[0]);
     for (std::size_t j = 1; j < count; ++j) {
-        if (mortality(order[j]) - reference > effect_threshold) {
+        if (difference_exceeds(counted(order[j]), reference, 1, 10)) {
             result.loec = data.concentrations[order[j]];
             if (j >= 2) result.noec = data.concentrations[order[j - 1]];
             return result;

@@ -15,11 +15,29 @@ inline constexpr std::string_view dead_exceeds_total =
     "Broj uginulih ne može biti veći od ukupnog broja organizama.";
 inline constexpr std::string_view total_is_zero = "Ukupan broj organizama ne može biti nula.";
 inline constexpr std::string_view too_few_points = "Nedovoljno podataka za regresiju.";
-inline constexpr std::string_view not_monotonic =
-    "Spearman-Kärber zahtijeva monotono rastuću smrtnost s dozom.";
-// Followed by the deviation with three decimals and " > 0.2".
-inline constexpr std::string_view not_geometric =
-    "Spearman-Kärber zahtijeva geometrijsku progresiju doza. Maksimalna devijacija: ";
+// Followed by what is missing at either end and use_trimmed_method.
+inline constexpr std::string_view untrimmed_needs_full_range =
+    "Spearman-Kärber bez obrezivanja zahtijeva 0 % učinka na najnižoj i 100 % učinka na najvišoj "
+    "koncentraciji (nakon izglađivanja i korekcije za kontrolu), a ovdje ";
+inline constexpr std::string_view use_trimmed_method =
+    ". Za ove podatke upotrijebite obrezani Spearman-Kärber.";
+
+// Why benchmark concentrations have no limits (the record's "limits_reason").
+inline constexpr std::string_view limits_no_curve =
+    "Metoda ne prilagođava krivulju, pa benchmark koncentracije i njihove granice nisu "
+    "procjenjive.";
+inline constexpr std::string_view limits_no_line =
+    "Pravac nije procjenjiv (odgovor je jednak u svim skupinama ili su sve skupine na istoj "
+    "koncentraciji), pa ni benchmark koncentracije ni njihove granice nisu procjenjive.";
+inline constexpr std::string_view limits_no_variation =
+    "Nijedna skupina nema djelomičan odgovor (uginuo je dio organizama, ali ne svi), pa ponovno "
+    "izvlačenje organizama uvijek daje iste podatke: bootstrap ne može procijeniti granice "
+    "pouzdanosti.";
+inline constexpr std::string_view limits_no_fieller =
+    "Fiellerove granice ne postoje (g ≥ 1): nagib je preslabo određen.";
+inline constexpr std::string_view limits_too_few_replicates =
+    "Manje od 20 od 1000 bootstrap ponavljanja dalo je upotrebljivu benchmark koncentraciju, pa "
+    "granice pouzdanosti nisu procijenjene.";
 
 inline constexpr std::string_view control_total_is_zero =
     "Kontrolna skupina mora imati barem jedan organizam.";

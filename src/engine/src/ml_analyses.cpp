@@ -156,8 +156,10 @@ Result<MlRegressionResult<Model>> analyse(const ExperimentData& data) {
     result.extrapolated = {outside(lc50), outside(ec10), outside(ec90)};
     if (data.control) result.natural_mortality = fit.natural_mortality;
     // Deterministic benchmark concentrations: the EC10 and EC20 with their Fieller limits.
-    const BenchmarkDose benchmark{ec10.concentration, ec10.lower, ec10.upper,
-                                  ec20.concentration, ec20.lower, ec20.upper};
+    BenchmarkDose benchmark{ec10.concentration, ec10.lower, ec10.upper,
+                            ec20.concentration, ec20.lower, ec20.upper};
+    if (std::isnan(ec10.lower) || std::isnan(ec20.lower))
+        benchmark.limits_reason = std::string(messages::limits_no_fieller);
     result.additional_values = assemble_additional_values(
         ec10.concentration, ec90.concentration, calculate_loec_noec(data), benchmark,
         lc50.concentration);

@@ -87,6 +87,7 @@ void write(JsonText& out, const BenchmarkDose& value) {
         out.member("bmc20", value.bmc20);
         out.member("bmcl20", value.bmcl20);
         out.member("bmcu20", value.bmcu20);
+        out.member("limits_reason", value.limits_reason);
     });
 }
 
@@ -196,6 +197,7 @@ void write(JsonText& out, const RegressionResult<Model>& value) {
         write_optional(out, value.control);
         out.key("levels");
         write(out, value.levels);
+        out.member("seed", value.seed);
     });
 }
 

@@ -53,7 +53,7 @@ bool flat_response(const ExperimentData& data, double natural_mortality) {
 }
 
 template <RegressionModel Model>
-Result<RegressionResult<Model>> analyse(const ExperimentData& data, BootstrapGenerator& generator) {
+Result<RegressionResult<Model>> analyse(const ExperimentData& data, std::uint64_t seed) {
     if (auto valid = validate_groups(data); !valid) return valid.failure();
     auto control = summarise_control(data);
     if (!control) return control.failure();
@@ -77,9 +77,8 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data, BootstrapGen
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     const bool flat = flat_response(data, natural_mortality);
     const LineFit fit = flat ? LineFit{none, none, none} : linear_regression(x, y);
-    const BenchmarkDose benchmark =
-        flat ? BenchmarkDose{none, none, none, none, none, none}
-             : calculate_benchmark_doses(x, y, method, fit, generator);
+    auto generator = bootstrap_generator(seed);
+    const BenchmarkDose benchmark = calculate_benchmark_doses(data, method, fit, generator);
     result.lc50 = concentration_at(fit, method.lc50_level);
     result.slope = fit.slope;
     result.intercept = fit.intercept;
@@ -90,33 +89,34 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data, BootstrapGen
         calculate_loec_noec(data), benchmark, result.lc50);
     result.control = *control;
     result.levels = {method.lc50_level, method.ec10_level, method.ec90_level};
+    result.seed = seed;
     return result;
 }
 
 }  // namespace
 
 Result<ProbitResult> calculate_lc50(const ExperimentData& data) {
-    return analyse<RegressionModel::probit>(data, thread_generator());
+    return calculate_lc50(data, request_seed("calculate_lc50", data));
 }
 
-Result<ProbitResult> calculate_lc50(const ExperimentData& data, BootstrapGenerator& generator) {
-    return analyse<RegressionModel::probit>(data, generator);
+Result<ProbitResult> calculate_lc50(const ExperimentData& data, std::uint64_t seed) {
+    return analyse<RegressionModel::probit>(data, seed);
 }
 
 Result<LogitResult> calculate_logit(const ExperimentData& data) {
-    return analyse<RegressionModel::logit>(data, thread_generator());
+    return calculate_logit(data, request_seed("calculate_logit", data));
 }
 
-Result<LogitResult> calculate_logit(const ExperimentData& data, BootstrapGenerator& generator) {
-    return analyse<RegressionModel::logit>(data, generator);
+Result<LogitResult> calculate_logit(const ExperimentData& data, std::uint64_t seed) {
+    return analyse<RegressionModel::logit>(data, seed);
 }
 
 Result<WeibullResult> calculate_weibull(const ExperimentData& data) {
-    return analyse<RegressionModel::weibull>(data, thread_generator());
+    return calculate_weibull(data, request_seed("calculate_weibull", data));
 }
 
-Result<WeibullResult> calculate_weibull(const ExperimentData& data, BootstrapGenerator& generator) {
-    return analyse<RegressionModel::weibull>(data, generator);
+Result<WeibullResult> calculate_weibull(const ExperimentData& data, std::uint64_t seed) {
+    return analyse<RegressionModel::weibull>(data, seed);
 }
 
 }  // namespace vexamor::engine

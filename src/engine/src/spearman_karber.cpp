@@ -1,11 +1,14 @@
-// The Spearman–Kärber estimate on the ln-concentration scale, with its 95 % interval. Milder
-// departures from its conditions are reported only as diagnostic lines.
+// The Spearman–Kärber estimators (Hamilton, Russo & Thurston 1977): the mean of the tolerance
+// distribution on ln concentration, the proportions first pooled by concentration, smoothed by
+// pooling adjacent violators and corrected for the control; the response curve is linear between
+// the tested concentrations. The plain estimator uses the whole curve and needs it to run from
+// 0 % to 100 %; the trimmed one drops a proportion from each end.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <locale>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,10 +23,54 @@ namespace vexamor::engine {
 namespace {
 
 constexpr std::size_t min_concentrations = 3;
-constexpr double tolerated_fall = 0.05;       // between neighbouring mortalities
-constexpr double max_spacing_deviation = 0.2;  // in ln units; above it the method refuses
-constexpr double warn_spacing_deviation = 0.1;
-constexpr double z_975 = 1.96;
+constexpr double z_975 = 1.959963984540054;
+// Proportions this close are equal, rounding apart: a requested trim this close below the
+// smallest workable one, or a top group this close below 1 - trim.
+constexpr double trim_rounding = 1e-12;
+
+struct Point {
+    double x;          // ln concentration
+    double total;
+    double mortality;  // smoothed, then corrected for the control
+};
+
+// Pool adjacent violators, weighted by the totals: the closest non-decreasing curve.
+std::vector<Point> smoothed(const std::vector<ConcentrationLevel>& levels) {
+    struct Block {
+        double weight;
+        double dead;
+        std::size_t size;
+    };
+    std::vector<Block> blocks;
+    for (const auto& level : levels) {
+        blocks.push_back({static_cast<double>(level.count.total),
+                          static_cast<double>(level.count.dead), 1});
+        while (blocks.size() > 1) {
+            const Block& upper = blocks.back();
+            const Block& lower = blocks[blocks.size() - 2];
+            if (lower.dead / lower.weight <= upper.dead / upper.weight) break;
+            const Block merged{lower.weight + upper.weight, lower.dead + upper.dead,
+                               lower.size + upper.size};
+            blocks.pop_back();
+            blocks.back() = merged;
+        }
+    }
+    std::vector<Point> points;
+    points.reserve(levels.size());
+    for (const Block& block : blocks)
+        for (std::size_t i = 0; i < block.size; ++i) {
+            const auto& level = levels[points.size()];
+            points.push_back({std::log(level.concentration),
+                              static_cast<double>(level.count.total), block.dead / block.weight});
+        }
+    return points;
+}
+
+std::string percent(double proportion) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", proportion * 100.0);
+    return text;
+}
 
 // A number with a fixed count of decimals and the point as separator, whatever the locale.
 std::string fixed(double value, int decimals) {
@@ -35,37 +82,121 @@ std::string fixed(double value, int decimals) {
     return out.str();
 }
 
-// One write per line, so that lines from concurrent analyses do not interleave mid-line.
-void diagnose(std::ostream& diagnostics, const std::string& line) {
-    diagnostics << line + '\n';
-}
-
-struct SortedGroup {
-    double concentration;
-    double total;
-    double mortality;  // corrected proportion
-    double observed;   // dead / total
+// The test as both estimators read it: the groups pooled by concentration (lowest first), their
+// smoothed and corrected curve, and the control.
+struct SmoothedTest {
+    std::vector<ConcentrationLevel> levels;
+    std::vector<Point> points;
+    std::optional<ControlSummary> control;
 };
 
-std::vector<SortedGroup> sorted_groups(const ExperimentData& data, double natural_mortality) {
-    std::vector<SortedGroup> groups;
-    groups.reserve(data.concentrations.size());
-    for (std::size_t i = 0; i < data.concentrations.size(); ++i) {
-        const auto dead = data.dead_organisms[i];
-        const auto total = data.total_organisms[i];
-        groups.push_back({data.concentrations[i], static_cast<double>(total),
-                          corrected_mortality(dead, total, MortalityScale::proportion,
-                                              natural_mortality),
-                          static_cast<double>(dead) / static_cast<double>(total)});
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        return a.concentration < b.concentration;
-    });
-    return groups;
+Result<SmoothedTest> smoothed_test(const ExperimentData& data) {
+    if (auto valid = validate_groups(data); !valid) return valid.failure();
+    auto control = summarise_control(data);
+    if (!control) return control.failure();
+    SmoothedTest test{pooled_by_concentration(data), {}, *control};
+    test.points = smoothed(test.levels);
+    const double natural_mortality = test.control ? test.control->mortality : 0.0;
+    if (natural_mortality > 0.0)
+        for (auto& point : test.points)
+            point.mortality = abbott_corrected(point.mortality, natural_mortality);
+    return test;
 }
 
-double binomial_variance(const SortedGroup& group) {
-    return group.mortality * (1.0 - group.mortality) / group.total;
+struct Estimate {
+    double log_lc50;
+    double variance;
+};
+
+// The trimmed mean and its delta-method variance, each group's proportion binomial with its
+// own total and the trim held fixed. Requires p.front() <= trim and p.back() >= 1 - trim (up
+// to rounding), trim < 0.5.
+Estimate trimmed_mean(const std::vector<Point>& points, double trim) {
+    const std::size_t k = points.size();
+    const double top = 1.0 - trim;
+    const double scale = 1.0 - 2.0 * trim;
+    auto p = [&](std::size_t i) { return points[i].mortality; };
+    auto x = [&](std::size_t i) { return points[i].x; };
+
+    std::size_t low = 0;  // the last group at or below the trim
+    while (low + 1 < k && p(low + 1) <= trim) ++low;
+    std::size_t high = low + 1;  // the first group at or above 1 - trim
+    while (high + 1 < k && p(high) < top - trim_rounding) ++high;
+
+    // Where the curve crosses trim and 1 - trim, and how those places move with the proportions.
+    const double low_rise = p(low + 1) - p(low);
+    const double low_step = x(low + 1) - x(low);
+    const double x_low = x(low) + (trim - p(low)) / low_rise * low_step;
+    const double high_rise = p(high) - p(high - 1);
+    const double high_step = x(high) - x(high - 1);
+    const double x_high =
+        x(high - 1) + std::min(1.0, (top - p(high - 1)) / high_rise) * high_step;
+
+    // The trimmed curve as points (z, q), q rising from 0 to 1.
+    std::vector<double> z{x_low};
+    std::vector<double> q{0.0};
+    for (std::size_t i = low + 1; i < high; ++i) {
+        z.push_back(x(i));
+        q.push_back((p(i) - trim) / scale);
+    }
+    z.push_back(x_high);
+    q.push_back(1.0);
+    const std::size_t m = z.size();
+
+    double mean = 0.0;
+    for (std::size_t j = 0; j + 1 < m; ++j) mean += (q[j + 1] - q[j]) * (z[j] + z[j + 1]) / 2.0;
+
+    std::vector<double> gradient(k, 0.0);
+    for (std::size_t j = 1; j + 1 < m; ++j)
+        gradient[low + j] += (z[j - 1] - z[j + 1]) / 2.0 / scale;
+    const double at_low = (q[1] - q[0]) / 2.0;           // d mean / d x_low
+    const double at_high = (q[m - 1] - q[m - 2]) / 2.0;  // d mean / d x_high
+    gradient[low] += at_low * -low_step * (p(low + 1) - trim) / (low_rise * low_rise);
+    gradient[low + 1] += at_low * -low_step * (trim - p(low)) / (low_rise * low_rise);
+    gradient[high - 1] += at_high * -high_step * (p(high) - top) / (high_rise * high_rise);
+    gradient[high] += at_high * -high_step * (top - p(high - 1)) / (high_rise * high_rise);
+
+    double variance = 0.0;
+    for (std::size_t i = 0; i < k; ++i)
+        variance += gradient[i] * gradient[i] * p(i) * (1.0 - p(i)) / points[i].total;
+    return {mean, variance};
+}
+
+// The fields both records share, from the estimate on ln concentration.
+template <class Record>
+Record record_of(const ExperimentData& data, const SmoothedTest& test, const Estimate& estimate) {
+    Record result;
+    result.lc50 = std::exp(estimate.log_lc50);
+    // With no partial response inside the range used the variance is zero: an interval of no
+    // width would claim a precision the data do not have.
+    result.lower = std::numeric_limits<double>::quiet_NaN();
+    result.upper = std::numeric_limits<double>::quiet_NaN();
+    if (estimate.variance > 0.0) {
+        const double half_width = z_975 * std::sqrt(estimate.variance);
+        result.lower = std::exp(estimate.log_lc50 - half_width);
+        result.upper = std::exp(estimate.log_lc50 + half_width);
+    }
+    result.n = data.concentrations.size();
+    result.additional_values = calculate_additional_values_spearman_karber(data, result.lc50);
+    result.control = test.control;
+    for (const auto& level : test.levels)
+        result.mortality_data.push_back(
+            {level.concentration, raw_mortality(level.count.dead, level.count.total)});
+    return result;
+}
+
+// What the untrimmed estimator misses at either end of the curve, for its refusal.
+std::string missing_ends(const std::vector<Point>& points) {
+    std::string missing;
+    if (points.front().mortality > 0.0)
+        missing += "na najnižoj koncentraciji učinak je " + percent(points.front().mortality) +
+                   " % umjesto 0 %";
+    if (points.back().mortality < 1.0) {
+        if (!missing.empty()) missing += ", a ";
+        missing += "na najvišoj koncentraciji učinak je " + percent(points.back().mortality) +
+                   " % umjesto 100 %";
+    }
+    return missing;
 }
 
 }  // namespace
@@ -75,8 +206,9 @@ AdditionalValues calculate_additional_values_spearman_karber(const ExperimentDat
     // No dose–response curve, so nothing in the data supports an EC10, an EC90 or a benchmark
     // concentration: they are not estimable, and the point of departure uses its fallbacks.
     constexpr double not_estimable = std::numeric_limits<double>::quiet_NaN();
-    const BenchmarkDose benchmark{not_estimable, not_estimable, not_estimable,
-                                  not_estimable, not_estimable, not_estimable};
+    BenchmarkDose benchmark{not_estimable, not_estimable, not_estimable,
+                            not_estimable, not_estimable, not_estimable};
+    benchmark.limits_reason = std::string(messages::limits_no_curve);
     return assemble_additional_values(not_estimable, not_estimable, calculate_loec_noec(data),
                                       benchmark, lc50);
 }
@@ -85,70 +217,37 @@ Result<SpearmanKarberResult> calculate_spearman_karber(const ExperimentData& dat
                                                        std::ostream& diagnostics) {
     if (data.concentrations.size() < min_concentrations)
         return fail(std::string(messages::too_few_concentrations));
-    if (auto valid = validate_groups(data); !valid) return valid.failure();
-    auto control = summarise_control(data);
-    if (!control) return control.failure();
+    auto test = smoothed_test(data);
+    if (!test) return test.failure();
+    const auto& points = test->points;
+    // The whole tolerance distribution must lie inside the tested range; a curve that does not
+    // reach 0 % and 100 % leaves part of it unobserved, and only a trim can do without that part.
+    if (points.front().mortality > 0.0 || points.back().mortality < 1.0)
+        return fail(std::string(messages::untrimmed_needs_full_range) + missing_ends(points) +
+                    std::string(messages::use_trimmed_method));
 
-    const auto groups = sorted_groups(data, *control ? (*control)->mortality : 0.0);
-    const std::size_t n = groups.size();
-    for (std::size_t i = 1; i < n; ++i)
-        if (groups[i].mortality < groups[i - 1].mortality - tolerated_fall)
-            return fail(std::string(messages::not_monotonic));
+    const Estimate estimate = trimmed_mean(points, 0.0);
+    auto result = record_of<SpearmanKarberResult>(data, *test, estimate);
+    diagnostics << "S-K Debug: log_LC50=" + fixed(estimate.log_lc50, 4) +
+                       ", LC50=" + fixed(result.lc50, 4) + '\n';
+    return result;
+}
 
-    const auto& first = groups.front();
-    const auto& last = groups.back();
-    if (first.mortality > 0.1)
-        diagnose(diagnostics, "Upozorenje: Najniža doza ne daje dovoljno nisku smrtnost (" +
-                                  fixed(first.mortality * 100.0, 1) + "%)");
-    if (last.mortality < 0.9)
-        diagnose(diagnostics, "Upozorenje: Najviša doza ne daje dovoljno visoku smrtnost (" +
-                                  fixed(last.mortality * 100.0, 1) + "%)");
+Result<TrimmedSpearmanKarberResult> calculate_trimmed_spearman_karber(const ExperimentData& data,
+                                                                      std::optional<double> trim) {
+    auto test = smoothed_test(data);
+    if (!test) return test.failure();
+    if (trim && !(*trim >= 0.0 && *trim < 0.5)) return fail(std::string(messages::trim_out_of_range));
+    const auto& points = test->points;
 
-    std::vector<double> x(n);
-    for (std::size_t i = 0; i < n; ++i) x[i] = std::log(groups[i].concentration);
-    double step_sum = 0.0;
-    for (std::size_t i = 0; i + 1 < n; ++i) step_sum += x[i + 1] - x[i];
-    const double h = step_sum / static_cast<double>(n - 1);
-    double deviation = 0.0;
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        deviation = std::max(deviation, std::abs(x[i + 1] - x[i] - h));
-    if (deviation > max_spacing_deviation)
-        return fail(std::string(messages::not_geometric) + fixed(deviation, 3) + " > 0.2");
-    if (deviation > warn_spacing_deviation)
-        diagnose(diagnostics, "Upozorenje: Doze nisu savršeno u geometrijskoj progresiji (dev: " +
-                                  fixed(deviation, 3) + ")");
+    const double needed = std::max(points.front().mortality, 1.0 - points.back().mortality);
+    if (!(needed < 0.5)) return fail(std::string(messages::no_trim_works));
+    if (trim && *trim < needed - trim_rounding)
+        return fail(std::string(messages::trim_too_small) + percent(needed) + " %.");
+    const double used = trim ? std::max(*trim, needed) : needed;
 
-    double sum_p = 0.0;
-    for (const auto& group : groups) sum_p += group.mortality;
-    // The area under the mortality steps measured down from the top dose: a mortality rising
-    // with dose moves the LC50 towards the low doses.
-    const double log_lc50 = x[n - 1] + h / 2.0 - h * sum_p;
-    const double lc50 = std::exp(log_lc50);
-
-    if (lc50 < 0.1 * first.concentration || lc50 > 10.0 * last.concentration)
-        diagnose(diagnostics, "Upozorenje: LC50 (" + fixed(lc50, 3) +
-                                  ") je daleko izvan raspona koncentracija (" +
-                                  fixed(first.concentration, 3) + "-" +
-                                  fixed(last.concentration, 3) + ")");
-
-    double spread = 0.0;
-    for (const auto& group : groups) spread += binomial_variance(group);
-    const double ends = binomial_variance(first) + binomial_variance(last);
-    const double variance = h * h * spread + 0.5 * h * h * ends;
-    const double half_width = z_975 * std::sqrt(variance);
-
-    diagnose(diagnostics, "S-K Debug: sum_p=" + fixed(sum_p, 4) + ", h=" + fixed(h, 4) +
-                              ", log_LC50=" + fixed(log_lc50, 4) + ", LC50=" + fixed(lc50, 4));
-
-    SpearmanKarberResult result;
-    result.lc50 = lc50;
-    result.lower = std::exp(log_lc50 - half_width);
-    result.upper = std::exp(log_lc50 + half_width);
-    result.n = n;
-    result.additional_values = calculate_additional_values_spearman_karber(data, lc50);
-    result.control = *control;
-    for (const auto& group : groups)
-        result.mortality_data.push_back({group.concentration, group.observed});
+    auto result = record_of<TrimmedSpearmanKarberResult>(data, *test, trimmed_mean(points, used));
+    result.trim = used;
     return result;
 }
 

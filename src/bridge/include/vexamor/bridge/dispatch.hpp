@@ -3,7 +3,9 @@
 // Toolkit-free; the desktop shell and vexamor-cli each supply an AppHandle.
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -32,11 +34,11 @@ public:
     // Shows the Help window (creating it, or focusing it when open). `done` runs exactly once,
     // possibly from another thread, with success or the shell's error text.
     virtual void open_help_window(std::function<void(Result<void>)> done) = 0;
-    // The generator the least-squares analyses draw their bootstrap from, for front ends whose
-    // runs must repeat exactly (vexamor-cli --seed); nullptr (the default): the calling thread's
-    // own, seeded from entropy. The handle is passed per call, so a batch may answer each request
-    // through a handle of its own whose generator is seeded for that request alone.
-    virtual engine::BootstrapGenerator* bootstrap_generator() { return nullptr; }
+    // The seed the least-squares analyses' bootstrap draws with, for front ends that choose
+    // their own (vexamor-cli --seed); nullopt (the default): a seed that follows from the request
+    // itself, so the same data give the same limits on every run. The handle is passed per call,
+    // so a batch may answer each request through a handle of its own with a seed for it alone.
+    virtual std::optional<std::uint64_t> bootstrap_seed() const { return std::nullopt; }
     // Where the commands' own console lines go ("Postavke spremljene u: ...", "PDF uspješno
     // generiran: ..."): standard output in the desktop application, wherever the front end keeps
     // them apart from its answers otherwise. Shared by every call: a command writes whole lines.

@@ -7,42 +7,43 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
-#include <random>
+#include <string_view>
 
 #include "vexamor/engine/records.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::engine {
 
-// The generator the least-squares analyses draw their benchmark bootstrap from.
-using BootstrapGenerator = std::mt19937_64;
+// The seed of a least-squares analysis's bootstrap when the caller gives none: a stable hash of
+// the command's name and of the data as read (the numbers, not how the request spelt them), so
+// the same request gives the same limits on every run and machine. Below 2^53, so every JSON
+// reader keeps it exact.
+std::uint64_t request_seed(std::string_view command, const ExperimentData& data);
 
-// The calling thread's generator, seeded once from the operating system's entropy: what the
-// analyses draw from unless the caller gives them a generator of its own.
-BootstrapGenerator& thread_generator();
-
-// A generator whose draws are a fixed function of (seed, stream), for runs that must repeat
-// exactly (vexamor-cli --seed). Different streams of one seed are unrelated, so a batch can give
-// each request a generator of its own, e.g. with its line number as the stream.
-BootstrapGenerator seeded_bootstrap_generator(std::uint64_t seed, std::uint64_t stream = 0);
+// The seed of request `stream` in a run given one seed (vexamor-cli --seed): a fixed function
+// of both, below 2^53; different streams give unrelated draws.
+std::uint64_t derived_seed(std::uint64_t seed, std::uint64_t stream);
 
 // Probit regression. Probits exact to ~1e-15 (Boost.Math quantile); fit, LC50 and EC values
-// to double rounding of the closed-form least squares; bootstrap limits vary between runs
-// unless the bootstrap draws from a seeded generator of the caller's.
+// to double rounding of the closed-form least squares. The benchmark limits come from a
+// bootstrap of the organisms drawn with `seed`, by default request_seed("calculate_lc50", data);
+// the record carries the seed, and the same seed and data give the same record.
 Result<ProbitResult> calculate_lc50(const ExperimentData& data);
-Result<ProbitResult> calculate_lc50(const ExperimentData& data, BootstrapGenerator& generator);
+Result<ProbitResult> calculate_lc50(const ExperimentData& data, std::uint64_t seed);
 
-// Logit regression; same accuracy guarantees as calculate_lc50.
+// Logit regression; same guarantees as calculate_lc50 (default seed from "calculate_logit").
 Result<LogitResult> calculate_logit(const ExperimentData& data);
-Result<LogitResult> calculate_logit(const ExperimentData& data, BootstrapGenerator& generator);
+Result<LogitResult> calculate_logit(const ExperimentData& data, std::uint64_t seed);
 
-// Weibull regression on y = -ln(-ln p), every level read on that same scale; same accuracy
-// guarantees as calculate_lc50.
+// Weibull regression on y = -ln(-ln p), every level read on that same scale; same guarantees
+// as calculate_lc50 (default seed from "calculate_weibull").
 Result<WeibullResult> calculate_weibull(const ExperimentData& data);
-Result<WeibullResult> calculate_weibull(const ExperimentData& data, BootstrapGenerator& generator);
+Result<WeibullResult> calculate_weibull(const ExperimentData& data, std::uint64_t seed);
 
-// Spearman–Kärber estimate with its 95 % interval, deterministic and exact to double rounding;
-// warnings and the debug line go to `diagnostics`, one line each.
+// Spearman–Kärber estimate (Hamilton, Russo & Thurston 1977, no trim) with its 95 % interval:
+// the trimmed estimator below at trim 0, refused when the smoothed, corrected proportions do not
+// run from 0 % at the lowest to 100 % at the highest concentration. Exact to double rounding; a
+// debug line goes to `diagnostics`.
 Result<SpearmanKarberResult> calculate_spearman_karber(const ExperimentData& data,
                                                        std::ostream& diagnostics);
 

@@ -48,6 +48,7 @@ public:
     void value(const char* text) { value(std::string_view(text)); }  // not the bool overload
     void null();
     void value(const std::optional<double>& number);
+    void value(const std::optional<std::string>& text);
 
     template <class Value>
     void member(std::string_view name, const Value& value_of_member) {

@@ -81,6 +81,7 @@ struct BenchmarkDose {
     double bmc20 = 0.0;
     double bmcl20 = 0.0;
     double bmcu20 = 0.0;
+    std::optional<std::string> limits_reason;  // why the limits are null; null when they exist
 };
 
 struct RiskAssessment {
@@ -124,6 +125,7 @@ struct RegressionResult {
     AdditionalValues additional_values;
     std::optional<ControlSummary> control;  // null without a control group
     ModelLevels levels;
+    std::uint64_t seed = 0;  // the bootstrap's seed: the same seed and data give the same limits
 };
 using ProbitResult = RegressionResult<RegressionModel::probit>;
 using LogitResult = RegressionResult<RegressionModel::logit>;
