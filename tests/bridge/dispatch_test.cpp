@@ -207,8 +207,9 @@ TEST_F(Bridge, ControlAndTrimArgumentsAreCheckedAndNamed) {
 TEST_F(Bridge, WithAControlTheAnswerCarriesItAndTheTestThatDecidedNoec) {
     const std::string args =
         R"({"data":[[1,2,4,8,16],[20,20,20,20,20],[3,5,10,16,20]],"control":{"total":20,"dead":2},"trim":null})";
-    for (const char* command : {"calculate_lc50", "calculate_spearman_karber",
-                                "calculate_trimmed_spearman_karber"}) {
+    // The untrimmed Spearman–Kärber refuses these data (5.56 % after correction at the lowest
+    // concentration), so it is not among them.
+    for (const char* command : {"calculate_lc50", "calculate_trimmed_spearman_karber"}) {
         SCOPED_TRACE(command);
         Answer answer = call(command, args);
         ASSERT_TRUE(answer) << answer.message();

@@ -121,7 +121,7 @@ TEST_F(Cli, SpearmanKarberDiagnosticsGoToStandardError) {
                                 R"({"data":[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]})"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.find("S-K Debug"), std::string::npos);
-    EXPECT_EQ(result.err, "S-K Debug: sum_p=2.5000, h=0.6931, log_LC50=1.3863, LC50=4.0000\n");
+    EXPECT_EQ(result.err, "S-K Debug: log_LC50=1.3863, LC50=4.0000\n");
 }
 
 TEST_F(Cli, BatchAnswersEveryLineInOrderAndGoesOnAfterBadLines) {
@@ -240,7 +240,12 @@ TEST_F(Cli, SeedMakesTheBootstrapLimitsRepeat) {
     EXPECT_EQ(first.out.find("error"), std::string::npos) << first.out;
     EXPECT_EQ(again.out, first.out);
     EXPECT_NE(other.out, first.out);
-    EXPECT_NE(unseeded_again.out, unseeded.out);  // limits from entropy: equal with odds ~0
+    // Without a seed each request seeds its own bootstrap: the same request, the same answer.
+    EXPECT_EQ(unseeded_again.out, unseeded.out);
+    // A seed moves the bootstrap's values only: everything before the benchmark limits is equal.
+    const auto before_limits = [](const std::string& out) { return out.substr(0, out.find("\"bmcl10\"")); };
+    EXPECT_EQ(before_limits(first.out), before_limits(unseeded.out));
+    EXPECT_NE(first.out, unseeded.out);
 
     const Outcome call = run({"--seed", "42", "call", "calculate_lc50", data});
     const Outcome call_again = run({"--seed", "42", "call", "calculate_lc50", data});

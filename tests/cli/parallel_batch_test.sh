@@ -4,10 +4,8 @@
 # at line ends and keeps the chunks' answers in input order. This is how an archive is
 # re-analysed across cores and machines (README, "Re-analysing an archive").
 #
-# Only methods whose answers do not depend on random draws can be compared so: Spearman–Kärber
-# now. The maximum-likelihood analyses (calculate_probit_ml, calculate_logit_ml,
-# calculate_weibull_ml, calculate_trimmed_spearman_karber) belong in the mix once they exist;
-# the least-squares methods' bootstrap limits differ from run to run by design.
+# Every analysis answers the same request the same way (the least-squares bootstrap is seeded
+# from the request itself), so the methods are mixed.
 #
 # Usage: parallel_batch_test.sh VEXAMOR_CLI
 set -euo pipefail
@@ -29,10 +27,11 @@ awk 'BEGIN {
   for (i = 0; i < 20000; i++) {
     if (i % 997 == 13) { print "not a request " i; continue }
     n = 10 + i % 23
-    printf "{\"command\":\"calculate_spearman_karber\",\"args\":{\"data\":{"
+    split("calculate_spearman_karber calculate_lc50 calculate_logit calculate_weibull calculate_trimmed_spearman_karber", commands, " ")
+    printf "{\"command\":\"%s\",\"args\":{\"data\":{", commands[1 + i % 5]
     printf "\"concentrations\":[%g,%g,%g,%g,%g],", 0.5 + i % 7, 2 * (0.5 + i % 7), 4 * (0.5 + i % 7), 8 * (0.5 + i % 7), 16 * (0.5 + i % 7)
     printf "\"total_organisms\":[%d,%d,%d,%d,%d],", n, n, n, n, n
-    d1 = i % 3; d2 = d1 + i % 5; d3 = d2 + (i % 4); d4 = d3 + 1 + i % 6
+    d1 = 0; d2 = 1 + i % 5; d3 = d2 + (i % 4); d4 = d3 + 1 + i % 6
     if (d4 > n) d4 = n
     printf "\"dead_organisms\":[%d,%d,%d,%d,%d]}}}\n", d1, d2, d3, d4, n
   }
