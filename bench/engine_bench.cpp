@@ -129,14 +129,14 @@ const std::vector<double> five_x{0.0, 0.6931471805599453, 1.3862943611198906, 2.
                                  2.772588722239781};
 const std::vector<double> five_y{3.355146, 4.158379, 5.0, 5.841621, 6.644854};
 
-// The bootstrap and both benchmark levels, without the rest of the analysis.
+// The organism bootstrap and both benchmark levels, without the rest of the analysis.
 void BenchmarkDoses5(benchmark::State& state) {
-    const std::vector<double>& x = five_x;
-    const std::vector<double>& y = five_y;
-    const LineFit fit = linear_regression(x, y);
+    const LineFit fit = linear_regression(five_x, five_y);
     const auto& probit = regression_method(RegressionModel::probit);
+    const ExperimentData data = five_groups();
+    auto generator = bootstrap_generator(1);
     for (auto _ : state) {
-        auto doses = calculate_benchmark_doses(x, y, probit, fit, thread_generator());
+        auto doses = calculate_benchmark_doses(data, probit, fit, generator);
         benchmark::DoNotOptimize(doses);
     }
 }

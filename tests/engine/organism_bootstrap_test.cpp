@@ -26,34 +26,36 @@ namespace {
 // Bit patterns, so that NaN equals NaN and 0.0 differs from -0.0.
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// The straightforward replicate: redraw the counts, then transform and fit them as the analysis
-// fits its data (a flat response after Abbott's correction has no line).
+// The straightforward replicate: redraw the counts (the control's for every replicate first,
+// then each group's, as the bootstrap orders its draws), then transform and fit each replicate's
+// counts as the analysis fits its data (a flat response after Abbott's correction has no line).
 std::vector<BootstrapFit> reference_bootstrap(const ExperimentData& data,
                                               const RegressionMethod& method,
-                                              std::mt19937_64& generator) {
-    BinomialDraw control_draw(0, 0.0);
-    if (data.control)
-        control_draw = BinomialDraw(data.control->total,
-                                    raw_mortality(data.control->dead, data.control->total));
-    std::vector<BinomialDraw> draws;
-    for (std::size_t i = 0; i < data.concentrations.size(); ++i)
-        draws.emplace_back(data.total_organisms[i],
-                           raw_mortality(data.dead_organisms[i], data.total_organisms[i]));
+                                              BootstrapEngine& generator) {
+    const std::size_t groups = data.concentrations.size();
+    std::vector<double> control(bootstrap_replicates, 0.0);
+    if (data.control) {
+        BinomialDraw draw(data.control->total, raw_mortality(data.control->dead, data.control->total));
+        for (double& mortality : control)
+            mortality = static_cast<double>(draw(generator)) / static_cast<double>(data.control->total);
+    }
+    std::vector<std::vector<std::uint64_t>> dead(bootstrap_replicates, std::vector<std::uint64_t>(groups));
+    for (std::size_t i = 0; i < groups; ++i) {
+        BinomialDraw draw(data.total_organisms[i],
+                          raw_mortality(data.dead_organisms[i], data.total_organisms[i]));
+        for (std::size_t r = 0; r < bootstrap_replicates; ++r) dead[r][i] = draw(generator);
+    }
     std::vector<BootstrapFit> fits;
     for (std::size_t r = 0; r < bootstrap_replicates; ++r) {
-        const double control = data.control ? static_cast<double>(control_draw(generator)) /
-                                                  static_cast<double>(data.control->total)
-                                            : 0.0;
         std::vector<double> x;
         std::vector<double> y;
         std::vector<double> adjusted;
-        for (std::size_t i = 0; i < draws.size(); ++i) {
-            const std::uint64_t dead = draws[i](generator);
+        for (std::size_t i = 0; i < groups; ++i) {
             const std::uint64_t total = data.total_organisms[i];
             x.push_back(std::log(data.concentrations[i]));
-            y.push_back(transformed_mortality(method, dead, total, control));
-            const double p = raw_mortality(dead, total);
-            adjusted.push_back(control > 0.0 ? std::max(0.0, (p - control) / (1.0 - control)) : p);
+            y.push_back(transformed_mortality(method, dead[r][i], total, control[r]));
+            const double p = raw_mortality(dead[r][i], total);
+            adjusted.push_back(control[r] > 0.0 ? std::max(0.0, (p - control[r]) / (1.0 - control[r])) : p);
         }
         const bool flat = std::all_of(adjusted.begin(), adjusted.end(),
                                       [&](double p) { return p == adjusted.front(); });
@@ -94,8 +96,8 @@ TEST(OrganismBootstrap, EveryReplicateIsTheFullDataFitOfItsRedrawnCounts) {
                                               << method.name);
             std::optional<GroupCount> control;
             if (data.control) control = GroupCount{data.control->dead, data.control->total};
-            std::mt19937_64 fast_generator(77);
-            std::mt19937_64 reference_generator(77);
+            auto fast_generator = bootstrap_generator(77);
+            auto reference_generator = bootstrap_generator(77);
             const auto groups = groups_of(data);
             const auto fast = organism_bootstrap(groups, control, method, fast_generator);
             const auto expected = reference_bootstrap(data, method, reference_generator);
@@ -112,7 +114,7 @@ TEST(OrganismBootstrap, EveryReplicateIsTheFullDataFitOfItsRedrawnCounts) {
 // expects at least 5 draws; allowed six standard deviations above its mean.
 void expect_binomial(std::uint64_t n, double p) {
     SCOPED_TRACE(::testing::Message() << "n = " << n << ", p = " << p);
-    std::mt19937_64 generator(99);
+    auto generator = bootstrap_generator(99);
     BinomialDraw draw(n, p);
     constexpr std::size_t draws = 200000;
     std::vector<double> counts(n + 1, 0.0);
@@ -150,7 +152,7 @@ TEST(OrganismBootstrap, DeathsAreDrawnFromTheBinomialOfEachGroup) {
     expect_binomial(1, 0.5);
     expect_binomial(200, 0.4);    // a table searched by bisection
     expect_binomial(5000, 0.02);  // a long tail on one side
-    std::mt19937_64 generator(1);
+    auto generator = bootstrap_generator(1);
     BinomialDraw none(10, 0.0);
     BinomialDraw all(10, 1.0);
     EXPECT_EQ(none(generator), 0u);

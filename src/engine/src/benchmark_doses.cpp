@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <string>
@@ -101,18 +102,23 @@ Tails tails_of(std::span<const double> values, std::size_t k_low, std::size_t k_
 constexpr double negligible_probability = 0x1p-40;
 // The widest table one group keeps; wider (tens of millions of organisms) draw otherwise.
 constexpr std::size_t max_table_width = 1u << 16;
-// Tables up to this width are searched by counting, which has no unpredictable branch.
-constexpr std::size_t counted_width = 32;
 
 }  // namespace
 
-std::mt19937_64 bootstrap_generator(std::uint64_t seed) {
-    // Through a seed sequence, so that near seeds still start the generator far apart.
-    std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
-    return std::mt19937_64(sequence);
+BootstrapEngine::BootstrapEngine(std::uint64_t seed) {
+    // SplitMix64 spreads even near seeds (0, 1, 2 …) over the whole state.
+    for (std::uint64_t& word : state_) {
+        seed += 0x9e3779b97f4a7c15ULL;
+        std::uint64_t z = seed;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        word = z ^ (z >> 31);
+    }
 }
 
-BinomialDraw::BinomialDraw(std::uint64_t n, double p) : fallback_(n, std::clamp(p, 0.0, 1.0)) {
+BootstrapEngine bootstrap_generator(std::uint64_t seed) { return BootstrapEngine(seed); }
+
+BinomialDraw::BinomialDraw(std::uint64_t n, double p) : n_(n), p_(std::clamp(p, 0.0, 1.0)) {
     if (!(p > 0.0)) return;  // always 0
     if (!(p < 1.0)) {
         lowest_ = n;
@@ -158,24 +164,17 @@ BinomialDraw::BinomialDraw(std::uint64_t n, double p) : fallback_(n, std::clamp(
         thresholds_.push_back(static_cast<std::uint32_t>(
             std::min(0x1p32 - 1.0, std::floor(cumulative / total * 0x1p32))));
     }
+    // One walk through the sorted thresholds: the count at or below each bucket's bottom.
+    guide_.resize(256);
+    std::uint32_t count = 0;
+    for (std::uint32_t bucket = 0; bucket < 256; ++bucket) {
+        while (count < thresholds_.size() && thresholds_[count] <= bucket << 24) ++count;
+        guide_[bucket] = count;
+    }
 }
 
-std::uint64_t BinomialDraw::operator()(std::mt19937_64& generator) {
-    if (!table_) return fallback_(generator);
-    if (thresholds_.empty()) return lowest_;
-    if (!half_left_) word_ = generator();
-    const auto u = static_cast<std::uint32_t>(word_);
-    word_ >>= 32;
-    half_left_ = !half_left_;
-    // The outcome is lowest + the number of cumulative thresholds at or below u.
-    if (thresholds_.size() <= counted_width) {
-        std::uint64_t count = 0;
-        for (const std::uint32_t threshold : thresholds_) count += threshold <= u ? 1 : 0;
-        return lowest_ + count;
-    }
-    return lowest_ + static_cast<std::uint64_t>(
-                         std::upper_bound(thresholds_.begin(), thresholds_.end(), u) -
-                         thresholds_.begin());
+std::uint64_t BinomialDraw::drawn_without_table(BootstrapEngine& generator) const {
+    return std::binomial_distribution<std::uint64_t>(n_, p_)(generator);
 }
 
 namespace {
@@ -187,45 +186,48 @@ struct Outcome {
     double y = std::numeric_limits<double>::quiet_NaN();  // NaN: not yet computed
 };
 
-// The most outcomes one group remembers; beyond that each draw is transformed afresh.
+// The most outcomes remembered for one group size; beyond that each draw is transformed afresh.
 constexpr std::size_t max_remembered = 4096;
 
-// One group's draws and the transformed values of the outcomes met so far, by (dead, control dead).
-class GroupSampler {
+// The transformed values of the outcomes met so far, by (dead, control dead), shared by the
+// groups of one size: a value depends on the counts alone, and the transform (an inverse normal
+// for probit) costs more than the rest of a draw.
+class OutcomeMemory {
 public:
-    GroupSampler(const OrganismGroup& group, const BinomialDraw& control, const RegressionMethod& method)
-        : group_(group),
-          method_(method),
-          draw_(group.total, static_cast<double>(group.dead) / static_cast<double>(group.total)),
-          control_lowest_(control.lowest()),
-          control_width_(control.width()) {
-        const std::size_t cells = draw_.width() * control_width_;
-        if (cells > 0 && cells <= max_remembered) remembered_.resize(cells);
+    OutcomeMemory(const RegressionMethod& method, const BinomialDraw& control)
+        : method_(method), control_lowest_(control.lowest()), control_width_(control.width()) {}
+
+    // The table of one group size, or nullptr when it would be too large.
+    std::vector<Outcome>* table_for(std::uint64_t total) {
+        if (control_width_ == 0 || total >= max_remembered ||
+            (total + 1) * control_width_ > max_remembered)
+            return nullptr;
+        for (auto& [size, table] : tables_)
+            if (size == total) return &table;
+        tables_.emplace_back(total, std::vector<Outcome>((total + 1) * control_width_));
+        return &tables_.back().second;
     }
 
-    std::uint64_t draw(std::mt19937_64& generator) { return draw_(generator); }
-
-    Outcome outcome(std::uint64_t dead, std::uint64_t control_dead, double control_mortality) {
-        if (remembered_.empty()) return computed(dead, control_mortality);
-        Outcome& cell = remembered_[(dead - draw_.lowest()) * control_width_ +
-                                    (control_dead - control_lowest_)];
-        if (std::isnan(cell.y)) cell = computed(dead, control_mortality);
+    Outcome outcome(std::vector<Outcome>* table, std::uint64_t dead, std::uint64_t total,
+                    std::uint64_t control_dead, double control_mortality) const {
+        if (!table) return computed(dead, total, control_mortality);
+        Outcome& cell = (*table)[dead * control_width_ + (control_dead - control_lowest_)];
+        if (std::isnan(cell.y)) cell = computed(dead, total, control_mortality);
         return cell;
     }
 
 private:
-    Outcome computed(std::uint64_t dead, double control_mortality) const {
-        double adjusted = raw_mortality(dead, group_.total);
+    Outcome computed(std::uint64_t dead, std::uint64_t total, double control_mortality) const {
+        double adjusted = raw_mortality(dead, total);
         if (control_mortality > 0.0) adjusted = abbott_corrected(adjusted, control_mortality);
-        return {adjusted, transformed_mortality(method_, dead, group_.total, control_mortality)};
+        return {adjusted, transformed_mortality(method_, dead, total, control_mortality)};
     }
 
-    OrganismGroup group_;
     const RegressionMethod& method_;
-    BinomialDraw draw_;
     std::uint64_t control_lowest_;
     std::size_t control_width_;
-    std::vector<Outcome> remembered_;
+    // Few sizes per test; a list keeps the tables in place as more are added.
+    std::deque<std::pair<std::uint64_t, std::vector<Outcome>>> tables_;
 };
 
 }  // namespace
@@ -233,47 +235,70 @@ private:
 std::vector<BootstrapFit> organism_bootstrap(std::span<const OrganismGroup> groups,
                                              std::optional<GroupCount> control,
                                              const RegressionMethod& method,
-                                             std::mt19937_64& generator) {
+                                             BootstrapEngine& generator) {
     std::vector<BootstrapFit> samples;
     if (groups.size() < 2) return samples;
-    samples.reserve(bootstrap_replicates);
     // Without a control the "control" is a fixed outcome of no deaths.
     BinomialDraw control_draw = control
         ? BinomialDraw(control->total, raw_mortality(control->dead, control->total))
         : BinomialDraw(0, 0.0);
     const double control_total = control ? static_cast<double>(control->total) : 1.0;
-    std::vector<GroupSampler> samplers;
-    samplers.reserve(groups.size());
-    for (const OrganismGroup& group : groups) samplers.emplace_back(group, control_draw, method);
+    OutcomeMemory memory(method, control_draw);
+
+    // The draws go group by group: first the control's for every replicate, then the first
+    // group's, and so on; each replicate still adds its groups in the order the full fit adds
+    // them. One group's table stays at hand for a thousand draws.
+    std::vector<std::uint64_t> control_dead(bootstrap_replicates, 0);
+    std::vector<double> control_mortality(bootstrap_replicates, 0.0);
+    if (control) {
+        control_draw.fill(generator, control_dead.data(), bootstrap_replicates);
+        for (std::size_t r = 0; r < bootstrap_replicates; ++r)
+            control_mortality[r] = static_cast<double>(control_dead[r]) / control_total;
+    }
+    std::vector<double> sum_y(bootstrap_replicates, 0.0);
+    std::vector<double> sum_xy(bootstrap_replicates, 0.0);
+    std::vector<double> first_adjusted(bootstrap_replicates);
+    std::vector<double> first_y(bootstrap_replicates);
+    std::vector<unsigned char> flat(bootstrap_replicates, 1);
+    std::vector<unsigned char> y_varies(bootstrap_replicates, 0);
+    std::vector<std::uint64_t> dead(bootstrap_replicates);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const OrganismGroup& group = groups[i];
+        BinomialDraw draw(group.total, raw_mortality(group.dead, group.total));
+        draw.fill(generator, dead.data(), bootstrap_replicates);
+        std::vector<Outcome>* remembered = memory.table_for(group.total);
+        for (std::size_t r = 0; r < bootstrap_replicates; ++r) {
+            const Outcome outcome = memory.outcome(remembered, dead[r], group.total,
+                                                   control_dead[r], control_mortality[r]);
+            if (i == 0) {
+                first_adjusted[r] = outcome.adjusted;
+                first_y[r] = outcome.y;
+            }
+            flat[r] = static_cast<unsigned char>(flat[r] & (outcome.adjusted == first_adjusted[r]));
+            y_varies[r] = static_cast<unsigned char>(y_varies[r] | (outcome.y != first_y[r]));
+            sum_y[r] += outcome.y;
+            sum_xy[r] += group.x * outcome.y;
+        }
+    }
 
     // x does not change between replicates: its sums are formed once, in the order the full fit
     // adds them.
     LineSums fixed;
     for (const OrganismGroup& group : groups) fixed.add(group.x, 0.0);
+    std::vector<unsigned char> has_line(bootstrap_replicates);
+    // LineSums' own rule: a line needs x and y that vary, and a response that is not flat.
+    for (std::size_t r = 0; r < bootstrap_replicates; ++r)
+        has_line[r] = fixed.x_varies && y_varies[r] && !flat[r];
+    // LineSums' closed form, operation for operation.
+    const double n = fixed.n;
+    const double sx = fixed.sx;
+    const double x_spread = fixed.sxx * n - sx * sx;
+    samples.resize(bootstrap_replicates);
     for (std::size_t replicate = 0; replicate < bootstrap_replicates; ++replicate) {
-        const std::uint64_t control_dead = control ? control_draw(generator) : 0;
-        const double control_mortality = static_cast<double>(control_dead) / control_total;
-        LineSums line = fixed;
-        line.sy = 0.0;
-        line.sxy = 0.0;
-        bool flat = true;
-        double first_adjusted = 0.0;
-        for (std::size_t i = 0; i < groups.size(); ++i) {
-            const Outcome outcome = samplers[i].outcome(samplers[i].draw(generator), control_dead,
-                                                        control_mortality);
-            if (i == 0) {
-                first_adjusted = outcome.adjusted;
-                line.first_y = outcome.y;
-                line.y_varies = false;
-            }
-            flat = flat && outcome.adjusted == first_adjusted;
-            line.y_varies = line.y_varies || outcome.y != line.first_y;
-            line.sy += outcome.y;
-            line.sxy += groups[i].x * outcome.y;
-        }
-        const double slope =
-            flat ? std::numeric_limits<double>::quiet_NaN() : line.slope();
-        samples.push_back({slope, line.intercept(slope)});
+        const double slope = has_line[replicate]
+                                 ? (sum_xy[replicate] * n - sx * sum_y[replicate]) / x_spread
+                                 : std::numeric_limits<double>::quiet_NaN();
+        samples[replicate] = {slope, (sum_y[replicate] - sx * slope) / n};
     }
     return samples;
 }
@@ -348,7 +373,7 @@ BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double 
 }
 
 BenchmarkDose calculate_benchmark_doses(const ExperimentData& data, const RegressionMethod& method,
-                                        const LineFit& fit, std::mt19937_64& generator) {
+                                        const LineFit& fit, BootstrapEngine& generator) {
     const double level10 = method.to_line_scale(0.10);
     const double level20 = method.to_line_scale(0.20);
     BmcEstimate at10 = without_limits(level10, fit.slope, fit.intercept);

@@ -40,27 +40,93 @@ struct BootstrapFit {
 
 inline constexpr std::size_t bootstrap_replicates = 1000;
 
-// The generator one analysis's bootstrap draws from: a fixed function of the seed.
-std::mt19937_64 bootstrap_generator(std::uint64_t seed);
+// The bootstrap's generator: xoshiro256** (Blackman & Vigna), 64-bit words of good statistical
+// quality at a fraction of a Mersenne Twister's cost; the state is filled from the seed by
+// SplitMix64, so its draws are a fixed function of the seed on every machine.
+class BootstrapEngine {
+public:
+    using result_type = std::uint64_t;
+    explicit BootstrapEngine(std::uint64_t seed);
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return ~result_type{0}; }
+    result_type operator()() {
+        const std::uint64_t result = rotated(state_[1] * 5, 7) * 9;
+        const std::uint64_t t = state_[1] << 17;
+        state_[2] ^= state_[0];
+        state_[3] ^= state_[1];
+        state_[1] ^= state_[2];
+        state_[0] ^= state_[3];
+        state_[2] ^= t;
+        state_[3] = rotated(state_[3], 45);
+        return result;
+    }
+
+private:
+    static std::uint64_t rotated(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::uint64_t state_[4];
+};
+
+// The generator one analysis's bootstrap draws from.
+BootstrapEngine bootstrap_generator(std::uint64_t seed);
 
 // Binomial(n, p) deaths by inverse transform from a table of cumulative probabilities in steps
 // of 2^-32, built once per group (outcomes rarer than 2^-40 left out); a group whose table would
 // be too large (huge n) draws from std::binomial_distribution instead. Draws are a fixed
-// function of the generator's words.
+// function of the generator's words. A guide of 256 starting points, one per top byte of the
+// uniform, makes each draw a step or two.
 class BinomialDraw {
 public:
     BinomialDraw(std::uint64_t n, double p);
-    std::uint64_t operator()(std::mt19937_64& generator);
+    std::uint64_t operator()(BootstrapEngine& generator) {
+        std::uint64_t outcome = 0;
+        fill(generator, &outcome, 1);
+        return outcome;
+    }
+
+    // The next `count` draws, as many calls would give them; the generator's state and the
+    // unused half word are kept in locals while drawing.
+    void fill(BootstrapEngine& generator, std::uint64_t* out, std::size_t count) {
+        if (!table_) {
+            for (std::size_t k = 0; k < count; ++k) out[k] = drawn_without_table(generator);
+            return;
+        }
+        if (thresholds_.empty()) {
+            for (std::size_t k = 0; k < count; ++k) out[k] = lowest_;
+            return;
+        }
+        const std::uint32_t* thresholds = thresholds_.data();
+        const std::size_t size = thresholds_.size();
+        const std::uint32_t* guide = guide_.data();
+        std::uint64_t word = word_;
+        bool half_left = half_left_;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!half_left) word = generator();
+            const auto u = static_cast<std::uint32_t>(word);
+            word >>= 32;
+            half_left = !half_left;
+            // The outcome is lowest + the number of cumulative thresholds at or below u; the
+            // guide gives that count for the bottom of u's bucket, and few lie inside a bucket.
+            std::size_t below = guide[u >> 24];
+            while (below < size && thresholds[below] <= u) ++below;
+            out[k] = lowest_ + below;
+        }
+        word_ = word;
+        half_left_ = half_left;
+    }
     // The outcomes the table can give are lowest() … lowest() + width() - 1; width() is 0 when
     // there is no table.
     std::uint64_t lowest() const { return lowest_; }
     std::size_t width() const { return table_ ? thresholds_.size() + 1 : 0; }
 
 private:
+    std::uint64_t drawn_without_table(BootstrapEngine& generator) const;
+
     std::uint64_t lowest_ = 0;
     bool table_ = true;
     std::vector<std::uint32_t> thresholds_;  // 2^32 × P(X <= lowest + j), j < width - 1
-    std::binomial_distribution<std::uint64_t> fallback_;
+    std::vector<std::uint32_t> guide_;       // thresholds at or below b × 2^24, b = 0 … 255
+    std::uint64_t n_ = 0;                    // for the fallback
+    double p_ = 0.0;
     std::uint64_t word_ = 0;  // the unused half of the generator's last word
     bool half_left_ = false;
 };
@@ -80,7 +146,7 @@ struct OrganismGroup {
 std::vector<BootstrapFit> organism_bootstrap(std::span<const OrganismGroup> groups,
                                              std::optional<GroupCount> control,
                                              const RegressionMethod& method,
-                                             std::mt19937_64& generator);
+                                             BootstrapEngine& generator);
 
 struct BmcEstimate {
     double bmc = 0.0;
@@ -96,7 +162,7 @@ BmcEstimate calculate_bmc_with_ci(std::span<const BootstrapFit> samples, double 
 // BMC10 and BMC20 of the fitted line with limits from one shared organism bootstrap of the
 // data drawn from `generator`; limits the bootstrap cannot give are NaN, and the record says why.
 BenchmarkDose calculate_benchmark_doses(const ExperimentData& data, const RegressionMethod& method,
-                                        const LineFit& fit, std::mt19937_64& generator);
+                                        const LineFit& fit, BootstrapEngine& generator);
 
 // The derived values of the Spearman–Kärber methods, which fit no curve: EC10, EC90 and the
 // benchmark concentrations are not estimable (NaN); the rest as assemble_additional_values.
