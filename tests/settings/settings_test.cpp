@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 #include <signal.h>
@@ -28,7 +29,6 @@ using vexamor::testing::permission_bits;
 using vexamor::testing::TemporaryHome;
 using vexamor::testing::write_bytes;
 using vexamor::testing::FileSizeLimit;
-using vexamor::testing::ImmutableFolder;
 
 // The one file beside settings.json that an unreadable form was moved to, or an empty path.
 std::filesystem::path kept_aside_in(const std::filesystem::path& folder) {
@@ -235,13 +235,15 @@ TEST_F(SettingsStore, FolderProblemsFailTheSaveButALoadFindsNothingStored) {
     EXPECT_EQ(console.str(), "Nema spremljenih postavki na: " + quoted_file() + "\n");
 }
 
+// A read-only mount binds the superuser too, so this runs wherever the tests run.
 TEST_F(SettingsStore, ReadOnlyConfigurationFolderMeansNothingStored) {
-    std::filesystem::create_directories(config());
-    ImmutableFolder read_only(config());
-    if (!read_only.applied()) GTEST_SKIP() << "chattr +i is not available on this file system";
-    auto loaded = load();
-    ASSERT_TRUE(loaded) << loaded.message();
-    EXPECT_FALSE(loaded->has_value());
+    const int status = vexamor::testing::run_with_read_only_folder(config(), [&] {
+        auto loaded = load();
+        if (!loaded) std::cerr << loaded.message() << '\n';
+        return loaded && !loaded->has_value();
+    });
+    ASSERT_NE(status, vexamor::testing::cannot_mount_status) << "no private mount namespace here";
+    EXPECT_EQ(status, 0);
 }
 
 // Whatever sits in the file's place, loading answers at once, reads at most a little and fails
