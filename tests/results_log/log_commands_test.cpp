@@ -298,13 +298,17 @@ TEST_F(LogCommands, AppendKilledMidEntryLeavesWholeEntriesOrIsMendedByTheNext) {
                 LogApp own;
                 for (;;) (void)dispatch_parsed_now("save_log_csv", Json{{"csvContent", big}, {"needsHeader", false}}, own);
             }
-            // Wait (on the file, not the clock) until an entry is being written, or a few are done.
+            // Wait (on the file, not the clock) until an entry is being written, or a few are done;
+            // a child that stopped on its own ends the wait too.
             std::uintmax_t size = before;
-            while ((size = std::filesystem::file_size(log())) == before ||
-                   ((size - header.size()) % big.size() == 0 && size < before + 3 * big.size())) {
-            }
-            ::kill(child, signal_number);
             int status = 0;
+            pid_t ended = 0;
+            while (((size = std::filesystem::file_size(log())) == before ||
+                    ((size - header.size()) % big.size() == 0 && size < before + 3 * big.size())) &&
+                   (ended = ::waitpid(child, &status, WNOHANG)) == 0) {
+            }
+            ASSERT_EQ(ended, 0) << "the appending process stopped by itself";
+            ::kill(child, signal_number);
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status));
             EXPECT_EQ(WTERMSIG(status), signal_number);
