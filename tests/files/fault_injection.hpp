@@ -1,8 +1,8 @@
 #pragma once
 // Real faults for the file tests: a lowered file-size limit (SIGXFSZ ignored, so writes fail with
-// EFBIG as on a full quota), a folder even the superuser cannot write (the immutable attribute),
-// and a small tmpfs of its own (a private mount namespace in a child process). Where the system
-// cannot provide one, the test skips and says why.
+// EFBIG as on a full quota), a folder even the superuser cannot write (the immutable attribute, or
+// a read-only bind mount), and a small tmpfs of its own (both in a private mount namespace of a
+// child process, which works for the superuser and, through a user namespace, for anyone).
 
 #include <fcntl.h>
 #include <sched.h>
@@ -62,12 +62,10 @@ private:
 
 inline constexpr int cannot_mount_status = 77;
 
-// Runs `body` in a child process that has a tmpfs of `size` (e.g. "64k") mounted at `mount_point`
-// in a mount namespace of its own. Answers the child's exit status: 0 when `body` returned true,
-// 1 when false, cannot_mount_status when no tmpfs could be mounted here.
-inline int run_on_small_tmpfs(const std::filesystem::path& mount_point, const std::string& size,
-                              const std::function<bool()>& body) {
-    std::filesystem::create_directories(mount_point);
+// Runs `mount` and then `body` in a child process with a mount namespace of its own (what is
+// mounted there is gone with the child). Answers the child's exit status: 0 when `body` returned
+// true, 1 when false, cannot_mount_status when no namespace could be made or `mount` failed.
+inline int run_with_private_mounts(const std::function<bool()>& mount, const std::function<bool()>& body) {
     const pid_t child = ::fork();
     if (child < 0) return cannot_mount_status;
     if (child == 0) {
@@ -81,13 +79,36 @@ inline int run_on_small_tmpfs(const std::filesystem::path& mount_point, const st
             std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
         }
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(cannot_mount_status);
-        const std::string options = "size=" + size;
-        if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0) ::_exit(cannot_mount_status);
+        if (!mount()) ::_exit(cannot_mount_status);
         ::_exit(body() ? 0 : 1);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs `body` in a child process that has a tmpfs of `size` (e.g. "64k") mounted at `mount_point`.
+inline int run_on_small_tmpfs(const std::filesystem::path& mount_point, const std::string& size,
+                              const std::function<bool()>& body) {
+    std::filesystem::create_directories(mount_point);
+    return run_with_private_mounts(
+        [&] {
+            const std::string options = "size=" + size;
+            return ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        },
+        body);
+}
+
+// Runs `body` in a child process in which `folder` is read-only (a read-only bind mount of
+// itself): nobody, the superuser included, can create, remove or write anything in it there.
+inline int run_with_read_only_folder(const std::filesystem::path& folder, const std::function<bool()>& body) {
+    std::filesystem::create_directories(folder);
+    return run_with_private_mounts(
+        [&] {
+            return ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                   ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        },
+        body);
 }
 
 // Fills the file system holding `folder` until a write fails, with a file named `name`.

@@ -52,41 +52,44 @@ TEST(ConfigurationFolder, FollowsTheXdgRule) {
 }
 
 // One rule for the log, the reports and the menu: Documents/Vexamor when a new file can be made
-// in it, else ~/.local/share/Vexamor, with the reason on the diagnostics stream.
+// in it, else ~/.local/share/Vexamor, with the reason on the diagnostics stream. A read-only mount
+// (in a child process) refuses new files to the superuser too.
 TEST(DataFolder, IsDocumentsVexamorWhenWritableElseLocalShare) {
     struct Case {
         const char* situation;
         std::function<void(const std::filesystem::path&)> prepare;
-        const char* lands_in;  // relative to HOME
+        const char* read_only;  // relative to HOME, or nullptr
+        const char* lands_in;   // relative to HOME
         std::string diagnostics;
     };
-    std::vector<std::unique_ptr<vexamor::testing::ImmutableFolder>> sealed;
     const Case cases[] = {
-        {"fresh home", [](const auto&) {}, "Documents/Vexamor", ""},
-        {"Documents is a file", [](const auto& home) { std::ofstream(home / "Documents") << "x"; },
+        {"fresh home", [](const auto&) {}, nullptr, "Documents/Vexamor", ""},
+        {"Documents is a file", [](const auto& home) { std::ofstream(home / "Documents") << "x"; }, nullptr,
          ".local/share/Vexamor", "Ne mogu kreirati Documents direktorij: Not a directory\n"},
-        {"Documents/Vexamor refuses new files",
-         [&](const auto& home) {
-             std::filesystem::create_directories(home / "Documents/Vexamor");
-             sealed.push_back(std::make_unique<vexamor::testing::ImmutableFolder>(home / "Documents/Vexamor"));
-         },
-         ".local/share/Vexamor", "Ne mogu pisati u Documents direktorij: Operation not permitted\n"},
+        {"Documents/Vexamor refuses new files", [](const auto&) {}, "Documents/Vexamor", ".local/share/Vexamor",
+         "Ne mogu pisati u Documents direktorij: Read-only file system\n"},
+        {"Documents refuses new folders", [](const auto&) {}, "Documents", ".local/share/Vexamor",
+         "Ne mogu kreirati Documents direktorij: Read-only file system\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
         TemporaryHome home;
         c.prepare(home.path());
-        if (!sealed.empty() && !sealed.back()->applied()) {
-            std::cout << "skipped (chattr +i not available): " << c.situation << '\n';
+        auto choose = [&] {
+            std::ostringstream diagnostics;
+            const auto folder = user_data_folder(diagnostics);
+            const bool as_expected = folder && *folder == home.path() / c.lands_in &&
+                                     std::filesystem::is_directory(*folder) && diagnostics.str() == c.diagnostics;
+            if (!as_expected) std::cerr << (folder ? folder->string() : folder.message()) << " | " << diagnostics.str();
+            return as_expected;
+        };
+        if (!c.read_only) {
+            EXPECT_TRUE(choose());
             continue;
         }
-        std::ostringstream diagnostics;
-        const auto folder = user_data_folder(diagnostics);
-        ASSERT_TRUE(folder) << folder.message();
-        EXPECT_EQ(*folder, home.path() / c.lands_in);
-        EXPECT_TRUE(std::filesystem::is_directory(*folder));
-        EXPECT_EQ(diagnostics.str(), c.diagnostics);
-        sealed.clear();
+        const int status = vexamor::testing::run_with_read_only_folder(home.path() / c.read_only, choose);
+        ASSERT_NE(status, vexamor::testing::cannot_mount_status) << "no private mount namespace here";
+        EXPECT_EQ(status, 0);
     }
     TemporaryHome home;
     ::unsetenv("HOME");

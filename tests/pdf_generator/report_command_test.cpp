@@ -67,6 +67,25 @@ protected:
         return answer;
     }
 
+    // generate_pdf in a child process in which `folder` is a read-only mount (which binds the
+    // superuser too); answers what the call answered there.
+    bridge::Answer generate_with_read_only(const fs::path& folder, const Json& arguments) {
+        const fs::path outcome = fs::temp_directory_path() / ("vexamor-outcome-" + std::to_string(::getpid()));
+        const int status = vexamor::testing::run_with_read_only_folder(folder, [&] {
+            const auto answer = generate(arguments);
+            std::ofstream(outcome) << (answer.ok() ? Json{{"ok", answer.value()}} : Json{{"error", answer.message()}});
+            return true;
+        });
+        EXPECT_EQ(status, 0) << (status == vexamor::testing::cannot_mount_status
+                                     ? "no private mount namespace for a read-only folder here"
+                                     : "the child failed");
+        std::ifstream in(outcome);
+        const Json answer = Json::parse(in, nullptr, false);
+        fs::remove(outcome);
+        if (answer.contains("ok")) return answer["ok"];
+        return fail(answer.contains("error") ? answer["error"].get<std::string>() : "no answer from the child");
+    }
+
     std::string console_lines;  // what the last call wrote to the handle's console
     TemporaryFolder home;
     std::optional<std::string> saved_home;
@@ -202,40 +221,32 @@ TEST_F(ReportCommand, AddedKeysOfTheWrongKindStopTheCall) {
 }
 
 // Each row prepares the home folder so that one step of the folder choice fails. Obstacles are
-// files in the way and immutable folders, which refuse even a superuser.
+// files in the way and read-only mounts, which refuse even a superuser.
 TEST_F(ReportCommand, FallsBackToLocalShareAndNamesTheFolderThatFailed) {
     struct Case {
         const char* situation;
         std::vector<std::string> files;    // regular files to create, relative to HOME
         std::vector<std::string> folders;  // folders to create, relative to HOME
-        std::vector<std::string> sealed;   // folders to create that refuse new files (immutable)
+        const char* sealed;                // a folder to create that refuses new files (read-only), or nullptr
         const char* lands_in;              // nullptr: the call fails
         std::string message;
     };
     const std::string home_text = home.path().string();
     const Case cases[] = {
-        {"Documents is a file", {"Documents"}, {}, {}, ".local/share/Vexamor", ""},
-        {"primary refuses new files", {}, {}, {"Documents/Vexamor"}, ".local/share/Vexamor", ""},
-        {"secondary cannot be created", {"Documents", ".local"}, {}, {}, nullptr,
+        {"Documents is a file", {"Documents"}, {}, nullptr, ".local/share/Vexamor", ""},
+        {"primary refuses new files", {}, {}, "Documents/Vexamor", ".local/share/Vexamor", ""},
+        {"secondary cannot be created", {"Documents", ".local"}, {}, nullptr, nullptr,
          "Ne mogu kreirati ~/.local/share/Vexamor: Not a directory"},
-        {"secondary refuses the final probe", {"Documents"}, {}, {".local/share/Vexamor"}, nullptr,
-         "Direktorij " + home_text + "/.local/share/Vexamor nije writable: Operation not permitted"},
+        {"secondary refuses the final probe", {"Documents"}, {}, ".local/share/Vexamor", nullptr,
+         "Direktorij " + home_text + "/.local/share/Vexamor nije writable: Read-only file system"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
         for (const auto& entry : fs::directory_iterator(home.path())) fs::remove_all(entry.path());
         for (const auto& f : c.folders) fs::create_directories(home.path() / f);
         for (const auto& f : c.files) std::ofstream(home.path() / f) << "x";
-        std::vector<std::unique_ptr<vexamor::testing::ImmutableFolder>> sealed;
-        for (const auto& f : c.sealed) {
-            fs::create_directories(home.path() / f);
-            sealed.push_back(std::make_unique<vexamor::testing::ImmutableFolder>(home.path() / f));
-        }
-        if (!sealed.empty() && !sealed.front()->applied()) {
-            std::cout << "skipped (chattr +i not available): " << c.situation << '\n';
-            continue;
-        }
-        const auto answer = generate(report_arguments());
+        const auto answer = c.sealed ? generate_with_read_only(home.path() / c.sealed, report_arguments())
+                                     : generate(report_arguments());
         if (c.lands_in == nullptr) {
             ASSERT_FALSE(answer.ok());
             EXPECT_EQ(answer.message(), c.message);
@@ -251,11 +262,9 @@ TEST_F(ReportCommand, FallsBackToLocalShareAndNamesTheFolderThatFailed) {
     }
 }
 
+// A read-only mount binds the superuser too, so this runs wherever the tests run (CI runs as root).
 TEST_F(ReportCommand, ReadOnlyDocumentsSendsTheReportToLocalShare) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    fs::create_directories(home.path() / "Documents");
-    fs::permissions(home.path() / "Documents", fs::perms::owner_read | fs::perms::owner_exec);
-    const auto answer = generate(report_arguments());
+    const auto answer = generate_with_read_only(home.path() / "Documents", report_arguments());
     ASSERT_TRUE(answer.ok()) << answer.message();
     EXPECT_EQ(fs::path(answer->get<std::string>()).parent_path(), home.path() / ".local/share/Vexamor");
 }

@@ -40,7 +40,9 @@ protected:
         return read_log_header(files::user_data_folder(diagnostics));
     }
     Result<std::string> save(std::string_view content, bool /*needs_header*/) {
-        return save_log_csv(files::user_data_folder(diagnostics), content);
+        auto appended = save_log_csv(files::user_data_folder(diagnostics), content);
+        if (!appended) return appended.failure();
+        return appended->path;
     }
 
     TemporaryHome home;
@@ -63,12 +65,14 @@ TEST_F(ResultsLog, FirstSaveCreatesTheFolderAndTheLogHoldsExactlyThePagesText) {
     EXPECT_EQ(diagnostics.str(), "");
 }
 
+// The content goes in as given; a last line without its line end gets one first, so the new
+// content never fuses with it.
 TEST_F(ResultsLog, AppendsByteForByteWhateverTheHeaderFlagSays) {
     write_bytes(primary_log(), "last line without end");
     ASSERT_TRUE(save("A\n", true));
     ASSERT_TRUE(save("A\n", false));
     ASSERT_TRUE(save("", false));
-    EXPECT_EQ(file_bytes(primary_log()), "last line without endA\nA\n");
+    EXPECT_EQ(file_bytes(primary_log()), "last line without end\nA\nA\n");
 }
 
 TEST_F(ResultsLog, EmptyContentCreatesAnEmptyLogWhichCountsAsNoLog) {
@@ -238,7 +242,7 @@ TEST_F(ResultsLog, AppendOnAFullDiskLeavesTheLogAsItWas) {
         std::filesystem::remove(disk / "filler");
         return save_log_csv(folder, block) && file_bytes(*folder / "log.csv") == before + block;
     });
-    if (status == cannot_mount_status) GTEST_SKIP() << "no tmpfs can be mounted here (no mount namespace)";
+    ASSERT_NE(status, cannot_mount_status) << "no tmpfs can be mounted here (no private mount namespace)";
     EXPECT_EQ(status, 0);
 }
 

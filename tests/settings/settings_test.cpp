@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 #include <signal.h>
@@ -28,7 +29,18 @@ using vexamor::testing::permission_bits;
 using vexamor::testing::TemporaryHome;
 using vexamor::testing::write_bytes;
 using vexamor::testing::FileSizeLimit;
-using vexamor::testing::ImmutableFolder;
+
+// The one file beside settings.json that an unreadable form was moved to, or an empty path.
+std::filesystem::path kept_aside_in(const std::filesystem::path& folder) {
+    std::filesystem::path found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("settings.json.unreadable-", 0) == 0) {
+            if (!found.empty()) return {};
+            found = entry.path();
+        }
+    }
+    return found;
+}
 
 // The names in a folder, sorted.
 std::vector<std::string> entries_in(const std::filesystem::path& folder) {
@@ -149,7 +161,12 @@ TEST_F(SettingsStore, FileContentIsOneJsonValueWithOptionalSurroundingWhitespace
         }
         ASSERT_FALSE(loaded);
         EXPECT_EQ(loaded.message().rfind(message_prefix, 0), 0u) << loaded.message();
-        EXPECT_EQ(file_bytes(file()), bytes);  // a bad file is left for the next save to replace
+        // A bad file is kept aside whole, never left for the next save to replace.
+        const auto kept = kept_aside_in(folder());
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(file_bytes(kept), bytes);
+        EXPECT_FALSE(std::filesystem::exists(file()));
+        std::filesystem::remove(kept);
     }
 }
 
@@ -218,13 +235,15 @@ TEST_F(SettingsStore, FolderProblemsFailTheSaveButALoadFindsNothingStored) {
     EXPECT_EQ(console.str(), "Nema spremljenih postavki na: " + quoted_file() + "\n");
 }
 
+// A read-only mount binds the superuser too, so this runs wherever the tests run.
 TEST_F(SettingsStore, ReadOnlyConfigurationFolderMeansNothingStored) {
-    std::filesystem::create_directories(config());
-    ImmutableFolder read_only(config());
-    if (!read_only.applied()) GTEST_SKIP() << "chattr +i is not available on this file system";
-    auto loaded = load();
-    ASSERT_TRUE(loaded) << loaded.message();
-    EXPECT_FALSE(loaded->has_value());
+    const int status = vexamor::testing::run_with_read_only_folder(config(), [&] {
+        auto loaded = load();
+        if (!loaded) std::cerr << loaded.message() << '\n';
+        return loaded && !loaded->has_value();
+    });
+    ASSERT_NE(status, vexamor::testing::cannot_mount_status) << "no private mount namespace here";
+    EXPECT_EQ(status, 0);
 }
 
 // Whatever sits in the file's place, loading answers at once, reads at most a little and fails
@@ -240,8 +259,6 @@ TEST_F(SettingsStore, FifoDeviceOrHugeFileInTheFilesPlaceIsRefusedAtOnce) {
          "Ne mogu pročitati postavke: settings.json nije obična datoteka"},
         {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file()); },
          "Ne mogu pročitati postavke: settings.json nije obična datoteka"},
-        {"2 MiB file", [&] { write_bytes(file(), "\"" + std::string(2 << 20, 'x') + "\""); },
-         "Ne mogu parsirati postavke: datoteka je veća od 1 MiB i nije spremljeni obrazac"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,6 +274,104 @@ TEST_F(SettingsStore, FifoDeviceOrHugeFileInTheFilesPlaceIsRefusedAtOnce) {
         EXPECT_EQ(loaded.message(), c.message);
         ASSERT_TRUE(save(Json{{"a", "b"}}));
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file())));
+    }
+}
+
+// The limits agree: any form that saves loads again, and one larger than 16 MiB is refused with
+// a message before anything is written.
+TEST_F(SettingsStore, EveryFormThatSavesLoadsAgainAndAnOversizedOneIsRefusedBeforeWriting) {
+    Json big = page_state();
+    big["concentrations"] = std::string(3'700'000, '7');
+    ASSERT_TRUE(save(big));
+    auto loaded = load();
+    ASSERT_TRUE(loaded) << loaded.message();
+    ASSERT_TRUE(loaded->has_value());
+    EXPECT_EQ((*loaded)->dump(), big.dump());
+
+    const std::string before = file_bytes(file());
+    Json oversized = page_state();
+    oversized["concentrations"] = std::string(16u << 20, '7');
+    console.str("");
+    auto saved = save(oversized);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.message(),
+              "Ne mogu zapisati postavke: obrazac je veći od 16 MiB, pa nije spremljen; ranije spremljeni obrazac "
+              "ostaje kakav je bio");
+    EXPECT_EQ(file_bytes(file()), before);
+    EXPECT_EQ(entries_in(folder()), std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(console.str(), "");
+}
+
+// A stored form that cannot be read is moved aside under a name with the time and the user is
+// told where; the next save writes a new file and never touches the kept one.
+TEST_F(SettingsStore, UnreadableFormIsKeptAsideAndTheUserToldWhere) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"larger than any form saves", "\"" + std::string((16u << 20) + 1, 'x') + "\"",
+         "Ne mogu pročitati postavke: datoteka je veća od 16 MiB i nije spremljeni obrazac"},
+        {"cut off", "{\"test-substance\": \"Bak", "Ne mogu parsirati postavke: "},
+        {"not UTF-8", "{\"a\": \"\xC3\"}", "Ne mogu pročitati postavke: sadržaj nije valjani UTF-8 tekst"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(file(), c.bytes);
+        console.str("");
+        auto loaded = load();
+        ASSERT_FALSE(loaded);
+        const auto kept = kept_aside_in(folder());
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(loaded.message().rfind(c.reason, 0), 0u) << loaded.message();
+        const std::string told = ". Datoteka je sačuvana kao " + vexamor::testing::quoted(kept) +
+                                 "; prikazan je početni obrazac.";
+        EXPECT_TRUE(loaded.message().ends_with(told)) << loaded.message();
+        EXPECT_EQ(console.str(), "Nečitljive postavke premještene u: " + vexamor::testing::quoted(kept) + "\n");
+        EXPECT_EQ(file_bytes(kept), c.bytes);
+
+        ASSERT_TRUE(save(page_state()));
+        EXPECT_EQ(file_bytes(kept), c.bytes);
+        auto reloaded = load();
+        ASSERT_TRUE(reloaded && reloaded->has_value());
+        EXPECT_EQ((*reloaded)->dump(), page_state().dump());
+        std::filesystem::remove(kept);
+    }
+}
+
+// A settings.json that is a link (to a dotfiles folder, say) stays a link: the save replaces the
+// file it leads to, whole, and the next load reads it there.
+TEST_F(SettingsStore, LinkedSettingsFileIsWrittenThroughToItsTarget) {
+    struct Case {
+        const char* what;
+        std::filesystem::path link;    // what settings.json holds
+        std::filesystem::path target;  // where the form must land
+        bool target_exists;
+    };
+    const auto dotfiles = home.path() / "dotfiles";
+    const Case cases[] = {
+        {"relative link", "../../dotfiles/vexamor.json", dotfiles / "vexamor.json", true},
+        {"absolute link", dotfiles / "abs.json", dotfiles / "abs.json", true},
+        {"link to a link", dotfiles / "hop.json", dotfiles / "final.json", true},
+        {"link to a file not made yet", dotfiles / "new.json", dotfiles / "new.json", false},
+    };
+    std::filesystem::create_directories(dotfiles);
+    std::filesystem::create_symlink("final.json", dotfiles / "hop.json");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(folder());
+        std::filesystem::remove(file());
+        if (c.target_exists) write_bytes(c.target, "{\"old\": \"1\"}");
+        std::filesystem::create_symlink(c.link, file());
+        ASSERT_TRUE(save(page_state()));
+        EXPECT_TRUE(std::filesystem::is_symlink(file()));
+        EXPECT_EQ(std::filesystem::read_symlink(file()), c.link);
+        EXPECT_EQ(file_bytes(c.target), page_state().dump(2));
+        auto loaded = load();
+        ASSERT_TRUE(loaded && loaded->has_value());
+        EXPECT_EQ((*loaded)->dump(), page_state().dump());
+        EXPECT_EQ(entries_in(folder()), std::vector<std::string>{"settings.json"});
     }
 }
 

@@ -61,6 +61,9 @@ inline void write_bytes(const std::filesystem::path& path, const std::string& by
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A path as console lines and messages quote it (no escapes needed in test folders).
+inline std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
 inline unsigned permission_bits(const std::filesystem::path& path) {
     struct stat metadata {};
     ::stat(path.c_str(), &metadata);

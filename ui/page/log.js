@@ -1,8 +1,9 @@
 // The "Spremi" action: appends the form's result (the one on the screen when the form is unchanged)
 // as one entry to the results log. The page composes the whole entry; the native log writer
-// appends it unchanged, so an entry is handed over only once it is complete and a failure appends
-// nothing. A log keeps the column layout of its header line: an older log of 27 columns goes on in
-// its own layout, a new log starts with every column.
+// appends it whole, so an entry is handed over only once it is complete and a failure appends
+// nothing. A log keeps the column layout and line end the native side recognised in its header
+// (read_log_format): an older log of 27 columns goes on in its own layout, a new log starts with
+// every column, and a log of neither layout is refused there with a message.
 
 import { noecTestName, readCheckedForm, recalculate } from "./actions.js";
 import { formatFixed, isFiniteNumber } from "./format.js";
@@ -121,14 +122,13 @@ export function headerLine(full) {
     return (full ? headers.concat(LATER_COLUMNS.map((column) => column[0])) : headers).join(",");
 }
 
-// Whether entries go in the full layout: a new or empty log (no header yet) starts with it, a log
-// whose header is the older 27-column line keeps that layout, any other header gets the full one.
-function fullLayoutFor(header) {
-    return header === null || header === undefined || header !== headerLine(false);
-}
+// A success that carries notes (an entry cut off earlier and kept aside, another log than the
+// earlier entries) stays on the screen long enough to be read.
+const NOTES_CLEAR_MS = 20000;
 
-// The whole entry: header line (when asked), record line, three raw data lines, empty line.
-function buildLogEntry(form, result, data, time, withHeader, full) {
+// The whole entry: header line (when asked), record line, three raw data lines, empty line, each
+// ended by the log's own line end.
+function buildLogEntry(form, result, data, time, withHeader, full, lineEnd) {
     const r = result || {};
     const texts = [time, form.testSubstance, form.organism, form.testDate, form.testDuration,
         form.method, form.concentrationUnit, form.effectUnit].map(textField);
@@ -140,7 +140,7 @@ function buildLogEntry(form, result, data, time, withHeader, full) {
     lines.push("Concentrations:," + rawNumbers(data.concentrations));
     lines.push("Total Organisms:," + rawNumbers(data.total_organisms));
     lines.push("Dead Organisms:," + rawNumbers(data.dead_organisms));
-    return lines.join("\n") + "\n\n";
+    return lines.join(lineEnd) + lineEnd + lineEnd;
 }
 
 export async function saveToLog() {
@@ -154,11 +154,14 @@ export async function saveToLog() {
         if (!result) return;
         const bridge = nativeBridge();
         const time = timestamp(new Date());
-        const header = await bridge.invoke("read_log_header", {});
-        const logHasContent = header !== null && header !== undefined;
-        const entry = buildLogEntry(form, result, data, time, !logHasContent, fullLayoutFor(header));
-        const path = await bridge.invoke("save_log_csv", { csvContent: entry, needsHeader: !logHasContent });
-        displaySuccess("Podaci uspješno spremljeni u: " + path);
+        const format = await bridge.invoke("read_log_format", {});
+        const lineEnd = format.lineEnd === "\r\n" ? "\r\n" : "\n";
+        const entry = buildLogEntry(form, result, data, time, format.layout === "none", format.layout !== "older",
+            lineEnd);
+        const saved = await bridge.invoke("append_log_entry", { csvContent: entry, layout: format.layout });
+        const notes = Array.isArray(saved.notes) ? saved.notes : [];
+        const message = ["Podaci uspješno spremljeni u: " + saved.path].concat(notes).join(" ");
+        displaySuccess(message, notes.length > 0 ? NOTES_CLEAR_MS : undefined);
     } catch (e) {
         displayError("Greška pri spremanju: " + messageText(e));
     } finally {

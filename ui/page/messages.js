@@ -39,8 +39,9 @@ export function displayError(message) {
     showMessage("error-container", "error", "Greška: " + messageText(message), ERROR_CLEAR_MS);
 }
 
-export function displaySuccess(message) {
-    showMessage("success-container", "success", messageText(message), SUCCESS_CLEAR_MS);
+// A message the user must read before it goes (a kept-aside file, another log) asks for longer.
+export function displaySuccess(message, clearAfterMs = SUCCESS_CLEAR_MS) {
+    showMessage("success-container", "success", messageText(message), clearAfterMs);
 }
 
 export function displayBridgeMissing() {

@@ -3,6 +3,7 @@
 // restored from load_settings at start-up.
 
 import { applyCompanionRule, fieldValue, showOrganismCompanionQuietly } from "./form.js";
+import { displayError } from "./messages.js";
 import { nativeBridge } from "./native.js";
 
 // Key order is the record's order in settings.json.
@@ -82,7 +83,9 @@ export async function loadUiStateOnStartup() {
         writeUiState(state);
         console.log("Postavke uspješno učitane");
     } catch (error) {
+        // The form starts from its defaults; the user is told why (and where an unreadable file was kept).
         console.error("Učitavanje postavki nije uspjelo:", error);
+        displayError(error);
     }
 }
 

@@ -141,9 +141,33 @@ Answer save_log_csv(ArgumentReader& read, AppHandle& app) {
     // as given either way, so the flag is only checked.
     (void)read.yes_no("needsHeader");
     if (!read.ok()) return read.failure();
-    auto path = results_log::save_log_csv(app.data_folder(), content);
-    if (!path) return path.failure();
-    return Json(std::move(*path));
+    auto appended = results_log::save_log_csv(app.data_folder(), content);
+    if (!appended) return appended.failure();
+    for (const std::string& note : appended->notes) app.console() << note << '\n';
+    return Json(std::move(appended->path));
+}
+
+// The layout and line end the page composes the next entry in; a log of neither layout is refused.
+Answer read_log_format(ArgumentReader&, AppHandle& app) {
+    auto format = results_log::read_log_format(app.data_folder());
+    if (!format) return format.failure();
+    return Json{{"layout", results_log::layout_name(format->layout)}, {"lineEnd", format->line_end}};
+}
+
+// The page's append: the entry with the layout it was composed for; answers the path and the
+// notes the user is shown with the success message.
+Answer append_log_entry(ArgumentReader& read, AppHandle& app) {
+    const std::string entry = read.text("csvContent");
+    const std::string layout_text = read.text("layout");
+    if (!read.ok()) return read.failure();
+    const auto layout = results_log::layout_named(layout_text);
+    if (!layout || *layout == results_log::LogLayout::unknown) {
+        return fail("append_log_entry: argument 'layout': očekuje se \"none\", \"older\" ili \"full\", primljeno: " +
+                    Json(layout_text).dump());
+    }
+    auto appended = results_log::append_log_entry(app.data_folder(), entry, *layout);
+    if (!appended) return appended.failure();
+    return Json{{"path", std::move(appended->path)}, {"notes", appended->notes}};
 }
 
 Answer generate_pdf(ArgumentReader& read, AppHandle& app) { return run_generate_pdf(read, app); }
@@ -184,6 +208,8 @@ constexpr Command commands[]{
     {"check_log_exists", &check_log_exists},
     {"save_log_csv", &save_log_csv},
     {"read_log_header", &read_log_header},
+    {"read_log_format", &read_log_format},
+    {"append_log_entry", &append_log_entry},
     {"generate_pdf", &generate_pdf},
     {"open_help_window", nullptr, &open_help_window},
 };

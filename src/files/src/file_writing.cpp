@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <charconv>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -166,12 +169,106 @@ std::optional<long> writer_of(std::string_view name) {
     return number_in(name.substr(pid_dot + 1));
 }
 
+// The file `target` names once symbolic links are followed: the file a link leads to when that is
+// a regular file or does not exist yet, else `target` itself (a link to a device or a folder is
+// no stored file and is replaced like any odd entry).
+Result<fs::path> written_through_links(const fs::path& target) {
+    fs::path current = target;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat metadata {};
+        if (::lstat(current.c_str(), &metadata) != 0) return hop == 0 || errno == ENOENT ? current : target;
+        if (!S_ISLNK(metadata.st_mode)) return S_ISREG(metadata.st_mode) ? current : target;
+        std::error_code error;
+        const fs::path next = fs::read_symlink(current, error);
+        if (error) return fail(error.message());
+        current = next.is_absolute() ? next : folder_of(current) / next;
+    }
+    return fail(system_error_text(ELOOP));
+}
+
+// Termination signals held back by TerminationDeferred: those whose default action ends the
+// process, which would leave a file half-changed.
+constexpr std::array<int, 6> deferred_signals{SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
+std::mutex deferral_mutex;
+int deferral_depth = 0;
+std::array<struct sigaction, deferred_signals.size()> saved_actions{};
+std::array<bool, deferred_signals.size()> deferral_installed{};
+std::array<volatile std::sig_atomic_t, deferred_signals.size()> deferred_pending{};
+
+void note_deferred_signal(int signal_number) {
+    for (std::size_t i = 0; i < deferred_signals.size(); ++i) {
+        if (deferred_signals[i] == signal_number) deferred_pending[i] = 1;
+    }
+}
+
 bool process_is_gone(long pid) {
     if (pid <= 0 || pid == ::getpid()) return pid <= 0;
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
+
+TerminationDeferred::TerminationDeferred() {
+    std::lock_guard<std::mutex> lock(deferral_mutex);
+    if (deferral_depth++ > 0) return;
+    for (std::size_t i = 0; i < deferred_signals.size(); ++i) {
+        deferred_pending[i] = 0;
+        deferral_installed[i] = false;
+        if (::sigaction(deferred_signals[i], nullptr, &saved_actions[i]) != 0) continue;
+        // Ignored signals and handlers of the program's own do not end the process mid-write.
+        if ((saved_actions[i].sa_flags & SA_SIGINFO) || saved_actions[i].sa_handler != SIG_DFL) continue;
+        struct sigaction deferring {};
+        deferring.sa_handler = note_deferred_signal;
+        deferring.sa_flags = SA_RESTART;
+        sigemptyset(&deferring.sa_mask);
+        deferral_installed[i] = ::sigaction(deferred_signals[i], &deferring, nullptr) == 0;
+    }
+}
+
+TerminationDeferred::~TerminationDeferred() {
+    std::lock_guard<std::mutex> lock(deferral_mutex);
+    if (--deferral_depth > 0) return;
+    for (std::size_t i = 0; i < deferred_signals.size(); ++i) {
+        if (deferral_installed[i]) ::sigaction(deferred_signals[i], &saved_actions[i], nullptr);
+    }
+    for (std::size_t i = 0; i < deferred_signals.size(); ++i) {
+        if (deferral_installed[i] && deferred_pending[i]) ::raise(deferred_signals[i]);
+    }
+}
+
+fs::path aside_name(const fs::path& file, std::string_view reason) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path name = file;
+    name += "." + std::string(reason) + "-" + stamp;
+    return name;
+}
+
+Result<fs::path> keep_aside(const fs::path& file, std::string_view reason) {
+    const fs::path first = aside_name(file, reason);
+    for (int attempt = 1; attempt <= max_name_attempts; ++attempt) {
+        fs::path name = first;
+        if (attempt > 1) name += "-" + std::to_string(attempt);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return name;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return fail(system_error_text(errno));
+        // A file system without the no-replace rename: a hard link cannot replace either.
+        if (::link(file.c_str(), name.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return fail(system_error_text(errno));
+        }
+        if (::unlink(file.c_str()) != 0) {
+            const int error_number = errno;
+            ::unlink(name.c_str());
+            return fail(system_error_text(error_number));
+        }
+        return name;
+    }
+    return fail(system_error_text(EEXIST));
+}
 
 Result<void> write_all(int fd, std::string_view content) {
     while (!content.empty()) {
@@ -207,8 +304,11 @@ void remove_stale_temporaries(const fs::path& folder) {
     }
 }
 
-Result<void> replace_file(const fs::path& target, std::string_view content, Durability durability,
+Result<void> replace_file(const fs::path& link_or_file, std::string_view content, Durability durability,
                           Temporary kind) {
+    auto through_links = written_through_links(link_or_file);
+    if (!through_links) return through_links.failure();
+    const fs::path& target = *through_links;
     const fs::path folder = folder_of(target);
     remove_stale_temporaries(folder);
     auto rename_into_place = [&](const fs::path& temporary) -> Result<void> {
@@ -271,6 +371,7 @@ Result<fs::path> create_new_file(const fs::path& first_choice, std::string_view 
 }
 
 Result<void> append_whole(int fd, std::string_view content) {
+    const TerminationDeferred no_termination_mid_write;
     // Another Vexamor appending at the same moment waits, so cutting back never takes its bytes.
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
     struct stat before {};

@@ -44,12 +44,17 @@ Result<std::filesystem::path> user_configuration_folder() {
     return fail("Ne mogu odrediti korisničku mapu za konfiguraciju.");
 }
 
-Result<std::filesystem::path> user_data_folder(std::ostream& diagnostics) {
+Result<DataFolderChoices> data_folder_choices() {
     const char* home_value = std::getenv("HOME");
     if (home_value == nullptr || !text::is_valid_utf8(home_value)) return fail("Ne mogu dobiti HOME direktorij");
     const std::filesystem::path home(home_value);
+    return DataFolderChoices{home / "Documents" / "Vexamor", home / ".local" / "share" / "Vexamor"};
+}
 
-    const std::filesystem::path documents = home / "Documents" / "Vexamor";
+Result<std::filesystem::path> user_data_folder(std::ostream& diagnostics) {
+    auto choices = data_folder_choices();
+    if (!choices) return choices.failure();
+    const std::filesystem::path& documents = choices->first_choice;
     std::error_code error;
     std::filesystem::create_directories(documents, error);
     if (error) {
@@ -60,7 +65,7 @@ Result<std::filesystem::path> user_data_folder(std::ostream& diagnostics) {
         return documents;
     }
 
-    const std::filesystem::path fallback = home / ".local" / "share" / "Vexamor";
+    const std::filesystem::path& fallback = choices->fallback;
     error.clear();
     std::filesystem::create_directories(fallback, error);
     if (error) return fail("Ne mogu kreirati ~/.local/share/Vexamor: " + error.message());

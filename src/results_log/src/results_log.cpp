@@ -1,17 +1,22 @@
 #include "vexamor/results_log/results_log.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <cstring>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "log_shape.hpp"
 #include "vexamor/file_writing.hpp"
 #include "vexamor/text_forms.hpp"
+#include "vexamor/user_folders.hpp"
 
 namespace vexamor::results_log {
 
@@ -41,6 +46,222 @@ Result<std::string> read_prefix(int fd, std::size_t limit) {
     }
     bytes.resize(filled);
     return bytes;
+}
+
+// Closes the descriptor when the scope ends.
+class OpenLog {
+public:
+    explicit OpenLog(int fd) : fd_(fd) {}
+    ~OpenLog() { if (fd_ >= 0) ::close(fd_); }
+    OpenLog(const OpenLog&) = delete;
+    OpenLog& operator=(const OpenLog&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// A log bigger than this after its last blank line is no cut-off entry of ours: left alone.
+constexpr std::size_t max_tail_bytes = 256u << 20;
+constexpr std::size_t tail_chunk_bytes = 1u << 20;
+
+Result<std::string> read_at(int fd, off_t offset, std::size_t length) {
+    std::string bytes(length, '\0');
+    std::size_t filled = 0;
+    while (filled < length) {
+        const ssize_t got = ::pread(fd, bytes.data() + filled, length - filled, offset + static_cast<off_t>(filled));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail(std::strerror(errno));
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+// What an open log holds, as far as the next append cares.
+struct Inspection {
+    shape::Header header;
+    LogLayout layout = LogLayout::none;  // after a cut-off first entry is cut back
+    off_t tail_start = 0;
+    std::string tail;                    // the bytes from tail_start on (when torn or unterminated)
+    shape::Tail kind = shape::Tail::complete;
+    char last_byte = '\n';
+};
+
+std::size_t columns_of(LogLayout layout) {
+    if (layout == LogLayout::older) return older_layout_columns;
+    if (layout == LogLayout::full) return full_layout_columns;
+    return 0;
+}
+
+Result<Inspection> inspect(int fd) {
+    Inspection seen;
+    struct stat metadata {};
+    if (::fstat(fd, &metadata) != 0) return fail(std::strerror(errno));
+    const auto size = static_cast<std::size_t>(metadata.st_size);
+    if (size == 0) return seen;
+    auto prefix = read_at(fd, 0, std::min(size, log_header_read_limit));
+    if (!prefix) return prefix.failure();
+    auto last = read_at(fd, static_cast<off_t>(size - 1), 1);
+    if (!last) return last.failure();
+    seen.last_byte = last->empty() ? '\n' : (*last)[0];
+    seen.header = shape::read_header(*prefix, size <= log_header_read_limit);
+    seen.layout = seen.header.layout;
+    if (seen.header.cut_off) {
+        // A first entry cut off inside its header line: the whole of it goes.
+        seen.layout = LogLayout::none;
+        seen.tail_start = static_cast<off_t>(seen.header.start);
+        seen.kind = shape::Tail::torn;
+        auto tail = read_at(fd, seen.tail_start, size - seen.header.start);
+        if (!tail) return tail.failure();
+        seen.tail = std::move(*tail);
+        return seen;
+    }
+    if (seen.layout == LogLayout::none) return seen;
+    if (seen.layout == LogLayout::unknown || seen.header.unterminated) {
+        seen.kind = seen.last_byte == '\n' ? shape::Tail::complete : shape::Tail::foreign;
+        seen.tail_start = static_cast<off_t>(size);
+        return seen;
+    }
+    // Back from the end to the last blank line, which ends the last complete entry.
+    std::size_t from = size;
+    std::string tail;
+    for (;;) {
+        const std::size_t start = std::max(seen.header.end, from > tail_chunk_bytes ? from - tail_chunk_bytes : 0);
+        auto chunk = read_at(fd, static_cast<off_t>(start), from - start);
+        if (!chunk) return chunk.failure();
+        tail.insert(0, *chunk);
+        from = start;
+        // A log that ends with its blank line is complete.
+        if (from + tail.size() == size && shape::after_last_blank_line(tail) == tail.size()) return seen;
+        const std::size_t blank = shape::after_last_blank_line(tail);
+        if (blank != std::string::npos) {
+            tail.erase(0, blank);
+            from += blank;
+            break;
+        }
+        if (from == seen.header.end) break;
+        if (tail.size() > max_tail_bytes) {
+            seen.kind = seen.last_byte == '\n' ? shape::Tail::complete : shape::Tail::foreign;
+            seen.tail_start = static_cast<off_t>(size);
+            return seen;
+        }
+    }
+    seen.tail_start = static_cast<off_t>(from);
+    seen.kind = shape::classify_tail(tail, columns_of(seen.layout));
+    seen.tail = std::move(tail);
+    return seen;
+}
+
+std::string unknown_layout_message(const std::filesystem::path& path) {
+    return "Zapisnik " + text::quoted_path(path) +
+           " ne počinje zaglavljem rezultata (ni starijim od 27 ni punim od 42 stupca), pa u njega nije ništa "
+           "upisano. Premjestite ili preimenujte tu datoteku i spremite ponovno; novi zapisnik počet će "
+           "zaglavljem.";
+}
+
+// The log's path in the other data folder when that log holds earlier entries than this one
+// went to: the entry goes to ~/.local/share while Documents holds a log, or it starts a new log
+// in Documents while ~/.local/share holds one.
+std::optional<std::filesystem::path> other_log_with_entries(const std::filesystem::path& log, bool log_was_empty) {
+    auto choices = files::data_folder_choices();
+    if (!choices) return std::nullopt;
+    const std::filesystem::path folder = log.parent_path().lexically_normal();
+    std::filesystem::path other;
+    if (folder == choices->fallback.lexically_normal()) other = choices->first_choice / log_file_name;
+    else if (folder == choices->first_choice.lexically_normal() && log_was_empty) other = choices->fallback / log_file_name;
+    else return std::nullopt;
+    struct stat metadata {};
+    if (::stat(other.c_str(), &metadata) != 0 || !S_ISREG(metadata.st_mode) || metadata.st_size == 0) {
+        return std::nullopt;
+    }
+    return other;
+}
+
+// Opens the log for appending (creating it), only a regular file; never blocks on a FIFO.
+Result<int> open_for_append(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) return fail("Failed to create directory: " + error.message());
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(std::string("Failed to open file: ") + std::strerror(errno));
+    struct stat metadata {};
+    if (::fstat(fd, &metadata) != 0 || !S_ISREG(metadata.st_mode)) {
+        ::close(fd);
+        return fail("Failed to open file: not a regular file");
+    }
+    return fd;
+}
+
+// The whole append: under the log's lock and with termination held back, mend the log's end,
+// check the layout the entry was composed for (when given), append the entry with whatever line
+// end the log was missing, in one write.
+Result<Appended> append_to_log(const Result<std::filesystem::path>& data_folder, std::string_view content,
+                               std::optional<LogLayout> composed_for) {
+    auto path = get_log_file_path(data_folder);
+    if (!path) return path.failure();
+    auto opened = open_for_append(*path);
+    if (!opened) return opened.failure();
+    OpenLog log(*opened);
+
+    const files::TerminationDeferred no_termination_mid_append;
+    while (::flock(log.get(), LOCK_EX) != 0 && errno == EINTR) {}
+    auto seen = inspect(log.get());
+    if (!seen) return fail("Failed to read file: " + seen.message());
+    if (composed_for && seen->layout == LogLayout::unknown) return fail(unknown_layout_message(*path));
+    if (composed_for && seen->layout != *composed_for) {
+        return fail("Zapisnik " + text::quoted_path(*path) +
+                    " promijenio se dok se unos pripremao, pa unos nije upisan. Spremite ponovno.");
+    }
+    Appended appended{path->string(), {}};
+    if (content.empty()) return appended;
+
+    // What the log's last line is missing: its line end (just the LF after a CR), and for a whole
+    // entry also the blank line that ends it.
+    std::string mended;
+    const std::string& line_end = seen->header.line_end;
+    const std::string line_finish = seen->last_byte == '\n' ? "" : seen->last_byte == '\r' ? "\n" : line_end;
+    switch (seen->kind) {
+    case shape::Tail::complete: break;
+    case shape::Tail::unterminated: mended = shape::missing_entry_end(seen->tail, line_end); break;
+    case shape::Tail::foreign: mended = line_finish; break;
+    case shape::Tail::torn: {
+        // "log.csv.torn-<time>.csv": a spreadsheet still opens it; a second one of the same second gets "_2".
+        std::filesystem::path side = files::aside_name(*path, "torn");
+        side += ".csv";
+        auto kept = files::create_new_file(side, seen->tail, files::Durability::synced);
+        if (!kept) {
+            return fail("Zapisnik " + text::quoted_path(*path) +
+                        " završava prekinutim unosom, a njegov dio nije moguće sačuvati (" + kept.message() +
+                        "), pa ništa nije upisano.");
+        }
+        if (::ftruncate(log.get(), seen->tail_start) != 0) {
+            return fail("Zapisnik " + text::quoted_path(*path) + " završava prekinutim unosom koji nije moguće "
+                        "ukloniti (" + std::strerror(errno) + "), pa ništa nije upisano; njegov dio sačuvan je u " +
+                        text::quoted_path(*kept) + ".");
+        }
+        appended.notes.push_back("Prethodno spremanje u zapisnik bilo je prekinuto: nepotpuni unos (" +
+                                 std::to_string(seen->tail.size()) + " bajtova) premješten je u " +
+                                 text::quoted_path(*kept) + ", a zapisnik završava posljednjim potpunim unosom.");
+        break;
+    }
+    }
+    const bool log_was_empty = seen->tail_start == 0 && seen->layout == LogLayout::none;
+    std::string whole = std::move(mended);
+    whole.append(content);
+    Result<void> written = files::append_whole(log.get(), whole);
+    // A failed close can lose buffered bytes on network file systems: report it like a write.
+    if (::close(log.release()) != 0 && written) written = fail(std::strerror(errno));
+    if (!written) return fail("Failed to write file: " + written.message());
+    if (auto other = other_log_with_entries(*path, log_was_empty)) {
+        appended.notes.push_back("Ovaj unos spremljen je u drugi zapisnik nego raniji unosi: " +
+                                 text::quoted_path(*path) + ". Raniji unosi su u " + text::quoted_path(*other) + ".");
+    }
+    return appended;
 }
 
 std::string first_line(std::string prefix) {
@@ -91,29 +312,49 @@ Result<std::optional<std::string>> read_log_header(const Result<std::filesystem:
     return std::optional<std::string>(valid_utf8(first_line(std::move(*prefix))));
 }
 
-Result<std::string> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content) {
+std::string_view layout_name(LogLayout layout) {
+    switch (layout) {
+    case LogLayout::none: return "none";
+    case LogLayout::older: return "older";
+    case LogLayout::full: return "full";
+    case LogLayout::unknown: break;
+    }
+    return "unknown";
+}
+
+std::optional<LogLayout> layout_named(std::string_view name) {
+    for (const LogLayout layout : {LogLayout::none, LogLayout::older, LogLayout::full, LogLayout::unknown}) {
+        if (layout_name(layout) == name) return layout;
+    }
+    return std::nullopt;
+}
+
+Result<LogFormat> read_log_format(const Result<std::filesystem::path>& data_folder) {
     auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
-
-    std::error_code error;
-    std::filesystem::create_directories(path->parent_path(), error);
-    if (error) return fail("Failed to create directory: " + error.message());
-
-    // Non-blocking: a FIFO in the log's place without a reader would otherwise hold the call (and
-    // the window) for ever. Only a regular file is a log.
-    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(std::string("Failed to open file: ") + std::strerror(errno));
+    const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return LogFormat{};
+        return fail("Ne mogu pročitati " + text::quoted_path(*path) + ": " + std::strerror(errno));
+    }
+    OpenLog log(fd);
     struct stat metadata {};
     if (::fstat(fd, &metadata) != 0 || !S_ISREG(metadata.st_mode)) {
-        ::close(fd);
-        return fail("Failed to open file: not a regular file");
+        return fail("Ne mogu pročitati " + text::quoted_path(*path) + ": nije obična datoteka");
     }
-    Result<void> appended = files::append_whole(fd, content);
-    // A failed close can lose buffered bytes on network file systems: report it like a write.
-    if (::close(fd) != 0 && appended) appended = fail(std::strerror(errno));
-    if (!appended) return fail("Failed to write file: " + appended.message());
-    // HOME was checked to be UTF-8 and the rest of the path is ASCII, so the text is valid.
-    return path->string();
+    auto seen = inspect(fd);
+    if (!seen) return fail("Ne mogu pročitati " + text::quoted_path(*path) + ": " + seen.message());
+    if (seen->layout == LogLayout::unknown) return fail(unknown_layout_message(*path));
+    return LogFormat{seen->layout, seen->header.line_end};
+}
+
+Result<Appended> append_log_entry(const Result<std::filesystem::path>& data_folder, std::string_view entry,
+                                  LogLayout composed_for) {
+    return append_to_log(data_folder, entry, composed_for);
+}
+
+Result<Appended> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content) {
+    return append_to_log(data_folder, content, std::nullopt);
 }
 
 }  // namespace vexamor::results_log

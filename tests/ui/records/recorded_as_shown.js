@@ -14,7 +14,7 @@ replaceNativeBridge({
   invoke(command, args) {
     calls.push(command);
     if (command === 'generate_pdf') pdfArgs = args;
-    if (command === 'save_log_csv') logText = args.csvContent;
+    if (command === 'append_log_entry') logText = args.csvContent;
     return realBridge.invoke(command, args);
   },
 });
@@ -55,7 +55,7 @@ if (text('results-content') !== shownText) fail('the shown result changed');
 // Changed data: calculated once, shown, then logged.
 await ui.set('dead-organisms', '0\n3\n6\n15\n20');
 await press('save-btn');
-if (analyses().join() !== 'calculate_lc50' || calls.indexOf('calculate_lc50') > calls.indexOf('save_log_csv')) {
+if (analyses().join() !== 'calculate_lc50' || calls.indexOf('calculate_lc50') > calls.indexOf('append_log_entry')) {
   fail('changed data: ' + calls.join());
 }
 const newer = lastAnalysisAnswer().answer;

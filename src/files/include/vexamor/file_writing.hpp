@@ -27,7 +27,9 @@ enum class Temporary {
 };
 
 // Replaces `target` whole (mode 0666 before the umask for a new file): it holds its old content
-// or the complete new one, never a part. The rename is the commit point, so of two concurrent
+// or the complete new one, never a part. A symbolic link is written through: the file it leads to
+// is replaced and the link stays (a link to something that is not a regular file is replaced
+// itself). The rename is the commit point, so of two concurrent
 // replacements the later rename wins and each answers only for its own content.
 // Failure: the system's error description; `target` is untouched and no temporary remains.
 Result<void> replace_file(const std::filesystem::path& target, std::string_view content,
@@ -41,12 +43,34 @@ Result<std::filesystem::path> create_new_file(const std::filesystem::path& first
                                               std::string_view content, Durability durability,
                                               Temporary temporary = Temporary::unnamed_where_possible);
 
-// Appends `content` to the open file `fd` (opened with O_APPEND) whole or not at all: when a write
-// fails part-way the file is cut back to its length before the call. Appends through this function
+// Appends `content` to the open file `fd` (opened with O_APPEND) whole or not at all: one write
+// where the system takes it at once, and when a write fails part-way the file is cut back to its
+// length before the call. Termination signals that would kill the process mid-write (SIGTERM,
+// SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, while their action is the default) are held back
+// until the append is over; only SIGKILL can still cut it short. Appends through this function
 // from several processes take turns (an advisory lock on the file).
 // Failure: the system's error description, followed by "; the file is unchanged" or by what could
 // not be taken back.
 Result<void> append_whole(int fd, std::string_view content);
+
+// Holds the process's termination signals back while alive (see append_whole), for callers that
+// change a file in more than one step. Nests; the signals held back are raised when the outermost
+// one ends.
+class TerminationDeferred {
+public:
+    TerminationDeferred();
+    ~TerminationDeferred();
+    TerminationDeferred(const TerminationDeferred&) = delete;
+    TerminationDeferred& operator=(const TerminationDeferred&) = delete;
+};
+
+// Renames `file` to a free name beside it that says why it was kept: the file's name, ".",
+// `reason`, "-" and the local time as YYYYMMDD-HHMMSS ("settings.json.unreadable-20250131-142305"),
+// with "-2", "-3", ... added when that name is taken. Never replaces anything. Answers the new path.
+Result<std::filesystem::path> keep_aside(const std::filesystem::path& file, std::string_view reason);
+
+// The name keep_aside would try first, and create_new_file's first choice for cut-off bytes.
+std::filesystem::path aside_name(const std::filesystem::path& file, std::string_view reason);
 
 // The file name the named stand-in for a temporary takes beside `target` (visible for tests):
 // "." + target's name + "." + process id + "." + a counter + ".tmp".

@@ -21,6 +21,14 @@ Result<std::filesystem::path> user_configuration_folder();
 // UTF-8, or "Ne mogu kreirati ~/.local/share/Vexamor: " + the system's text.
 Result<std::filesystem::path> user_data_folder(std::ostream& diagnostics);
 
+// The two places the data folder can be, without creating either: HOME/Documents/Vexamor and
+// HOME/.local/share/Vexamor. Failure: "Ne mogu dobiti HOME direktorij" as above.
+struct DataFolderChoices {
+    std::filesystem::path first_choice;
+    std::filesystem::path fallback;
+};
+Result<DataFolderChoices> data_folder_choices();
+
 // Proves that a new file can be made in `folder`: creates an empty file under a fresh name
 // starting with `prefix` (never following a link, never opening an existing file) and removes it.
 // Failure: the system's text for the refused creation.

@@ -1,12 +1,15 @@
 #pragma once
 // The CSV results log: "log.csv" in the data folder that the application handle answers (the one
-// rule shared with the reports and the menu). The log is append-only: the native side never
-// rewrites or reads it, and an append that fails leaves it as it was.
+// rule shared with the reports and the menu). The log is append-only: an entry is appended whole
+// or not at all, and an append that fails leaves the log as it was. Before appending, a log whose
+// last entry was cut off (a process killed mid-append) is cut back to its last complete entry,
+// the cut bytes kept in "log.csv.torn-<time>.csv" beside it, and a missing line end is added.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vexamor/result.hpp"
 
@@ -27,8 +30,45 @@ inline constexpr std::size_t log_header_read_limit = 64 * 1024;
 // file (a FIFO in the log's place never blocks the call); bytes that are not UTF-8 become U+FFFD.
 Result<std::optional<std::string>> read_log_header(const Result<std::filesystem::path>& data_folder);
 
-// Appends `content` exactly as given, whole or not at all, and answers the log's path. The page
-// decides whether its content starts with the header line.
-Result<std::string> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content);
+// The two column layouts a log can have: the older one of 27 columns and the full one of 42.
+enum class LogLayout {
+    none,     // no header yet (no log, an empty one, or only a byte-order mark and blank lines)
+    older,
+    full,
+    unknown,  // a first line that is neither layout: never appended to
+};
+inline constexpr std::size_t older_layout_columns = 27;
+inline constexpr std::size_t full_layout_columns = 42;
+
+// "none", "older", "full", "unknown"; and back (no value for any other text).
+std::string_view layout_name(LogLayout layout);
+std::optional<LogLayout> layout_named(std::string_view name);
+
+// What the next entry must look like: the log's layout, recognised by its header's columns
+// (blanks around names, quotes, a byte-order mark, blank lines before it and CRLF line ends
+// tolerated), and its line end ("\r\n" when the header line ends so, else "\n").
+struct LogFormat {
+    LogLayout layout = LogLayout::none;
+    std::string line_end = "\n";
+};
+
+// The format of the log as the next append will find it (a cut-off entry already cut back).
+// Failure: a message when the log cannot be read, and for a header of neither layout.
+Result<LogFormat> read_log_format(const Result<std::filesystem::path>& data_folder);
+
+// An append's outcome: the log's path, and what the user should be told besides (an entry cut
+// off earlier and kept aside; this entry going to another log than the earlier ones).
+struct Appended {
+    std::string path;
+    std::vector<std::string> notes;
+};
+
+// Appends an entry that the page composed for `composed_for` (a header line first when that is
+// none). Refused, with nothing written, when the log's layout is unknown or no longer that one.
+Result<Appended> append_log_entry(const Result<std::filesystem::path>& data_folder, std::string_view entry,
+                                  LogLayout composed_for);
+
+// Appends `content` exactly as given (after mending the log's end as above), whole or not at all.
+Result<Appended> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content);
 
 }  // namespace vexamor::results_log
