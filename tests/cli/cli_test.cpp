@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "../files/fault_injection.hpp"
@@ -20,56 +23,131 @@ using vexamor::testing::TemporaryHome;
 using vexamor::testing::write_bytes;
 
 struct Outcome {
-    int status = -1;
+    int status = -1;  // the exit status; -1 when a signal ended the process
     std::string out;
     std::string err;
 };
 
-// Where the child's standard output goes.
-enum class Output { file, full_disk, closed_pipe };
+// Where the child's standard input comes from.
+enum class Input {
+    file,          // the given bytes
+    closed,        // <&-
+    directory,     // < /
+    reset_socket,  // the given bytes over a socket whose peer then resets the connection
+};
+
+// Where the child's standard output goes. SIGPIPE is left at its default, as a shell leaves it.
+enum class Output {
+    file,
+    full_disk,     // /dev/full
+    closed_pipe,   // a pipe whose reader is gone before the child starts
+    reader_leaves, // a pipe whose reader takes `lines_read` lines and then closes it
+    closed,        // >&-
+};
+
+struct Streams {
+    Input input = Input::file;
+    Output output = Output::file;
+    bool error_closed = false;  // 2>&-
+    std::size_t lines_read = 0;
+};
+
+// Reads from `fd` until `lines` newlines have arrived (or the writer is gone).
+std::string read_lines(int fd, std::size_t lines) {
+    std::string bytes;
+    char chunk[4096];
+    while (static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) < lines) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got <= 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+// Sends all of `bytes` on a socket, without SIGPIPE when the peer is gone.
+void send_all(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t put = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (put <= 0) return;
+        done += static_cast<std::size_t>(put);
+    }
+}
 
 class Cli : public ::testing::Test {
 protected:
     // Runs vexamor-cli with `arguments` and `input` on standard input, in the scratch HOME.
-    // Output::full_disk writes its answers to /dev/full; Output::closed_pipe into a pipe nobody
-    // reads, with SIGPIPE ignored as many launchers leave it.
     Outcome run(const std::vector<std::string>& arguments, const std::string& input = "",
-                Output output = Output::file) {
+                const Streams& streams = {}) {
         const auto in = home.path() / "stdin", out = home.path() / "stdout",
                    err = home.path() / "stderr";
         write_bytes(in, input);
+        write_bytes(out, "");
         std::vector<char*> argv{const_cast<char*>(VEXAMOR_CLI_PATH)};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         int pipe_ends[2] = {-1, -1};
-        if (output == Output::closed_pipe && ::pipe(pipe_ends) != 0) return {};
+        if ((streams.output == Output::closed_pipe || streams.output == Output::reader_leaves) &&
+            ::pipe(pipe_ends) != 0)
+            return {};
+        // The reader is gone before the child writes anything.
+        if (streams.output == Output::closed_pipe) ::close(pipe_ends[0]);
+        int socket_ends[2] = {-1, -1};
+        if (streams.input == Input::reset_socket) {
+            if (::socketpair(AF_UNIX, SOCK_STREAM, 0, socket_ends) != 0) return {};
+            // Unread bytes on our end: closing it then resets the connection, not just ends it.
+            send_all(socket_ends[0], "x");
+        }
         const pid_t child = ::fork();
         if (child == 0) {
-            ::dup2(::open(in.c_str(), O_RDONLY), 0);
-            if (output == Output::file) ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            if (output == Output::full_disk) ::dup2(::open("/dev/full", O_WRONLY), 1);
-            if (output == Output::closed_pipe) {
-                ::close(pipe_ends[0]);
-                ::dup2(pipe_ends[1], 1);
-                ::signal(SIGPIPE, SIG_IGN);
+            ::signal(SIGPIPE, SIG_DFL);
+            // Streams are closed only after every open, which would take a closed one's number.
+            if (!streams.error_closed) ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            switch (streams.input) {
+                case Input::file: ::dup2(::open(in.c_str(), O_RDONLY), 0); break;
+                case Input::directory: ::dup2(::open("/", O_RDONLY | O_DIRECTORY), 0); break;
+                case Input::reset_socket:
+                    ::dup2(socket_ends[0], 0);
+                    ::close(socket_ends[1]);
+                    break;
+                case Input::closed: break;
             }
-            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            switch (streams.output) {
+                case Output::file: ::dup2(::open(out.c_str(), O_WRONLY | O_TRUNC), 1); break;
+                case Output::full_disk: ::dup2(::open("/dev/full", O_WRONLY), 1); break;
+                case Output::closed_pipe: ::dup2(pipe_ends[1], 1); break;
+                case Output::reader_leaves:
+                    ::close(pipe_ends[0]);
+                    ::dup2(pipe_ends[1], 1);
+                    break;
+                case Output::closed: break;
+            }
+            if (streams.input == Input::closed) ::close(0);
+            if (streams.output == Output::closed) ::close(1);
+            if (streams.error_closed) ::close(2);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        if (output == Output::closed_pipe) {
+        if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
+        std::string read_back;
+        if (streams.output == Output::reader_leaves) {
+            read_back = read_lines(pipe_ends[0], streams.lines_read);
             ::close(pipe_ends[0]);
-            ::close(pipe_ends[1]);
         }
-        if (output != Output::file) write_bytes(out, "");
+        if (streams.input == Input::reset_socket) {
+            ::close(socket_ends[0]);
+            send_all(socket_ends[1], input);
+            ::close(socket_ends[1]);
+        }
         int wait_status = 0;
         ::waitpid(child, &wait_status, 0);
-        return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, file_bytes(out),
-                file_bytes(err)};
+        return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1,
+                streams.output == Output::reader_leaves ? read_back : file_bytes(out),
+                streams.error_closed ? std::string() : file_bytes(err)};
     }
     std::string settings_file() const {
         return (home.path() / ".config/com.vexamor.app/settings.json").string();
     }
+    std::filesystem::path log_file() const { return home.path() / "Documents/Vexamor/log.csv"; }
 
     TemporaryHome home;
 };
@@ -152,31 +230,184 @@ TEST_F(Cli, BatchAnswersEveryLineInOrderAndGoesOnAfterBadLines) {
               "{\"ok\":true}\n");
 }
 
-// A full disk or a closed pipe on standard output: the run fails with a message instead of
-// answering 0 over lost answers.
+// A full disk, a closed pipe or a closed standard output: the run fails with a message and exit
+// status 3 instead of answering 0 over lost answers or dying silently of SIGPIPE; with standard
+// output closed from the start nothing is run at all.
 TEST_F(Cli, AnswersThatCannotBeWrittenFailTheRunWithAMessage) {
     std::string many;
     for (int i = 0; i < 1000; ++i) many += "{\"command\":\"check_log_exists\"}\n";
+    const std::string no_answer = "vexamor-cli: odgovor nije moguće zapisati na standardni izlaz: ";
+    const std::string none_answered =
+        "vexamor-cli: broj redaka zahtjeva na koje je odgovoreno: 0; od retka 1 nadalje nije pokrenuta "
+        "nijedna naredba postavki, loga ni izvještaja.\n";
+    const std::string closed = no_answer + "standardni izlaz je zatvoren\nvexamor-cli: ";
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
         std::string input;
         Output output;
-        const char* reason;
+        std::string err;
     };
     const Case cases[] = {
-        {"call to /dev/full", {"call", "check_log_exists"}, "", Output::full_disk, "No space left on device"},
-        {"batch to /dev/full", {"batch"}, many, Output::full_disk, "No space left on device"},
-        {"batch into a closed pipe", {"batch"}, many, Output::closed_pipe, "Broken pipe"},
-        {"help to /dev/full", {"--help"}, "", Output::full_disk, "No space left on device"},
+        {"call to /dev/full", {"call", "check_log_exists"}, "", Output::full_disk,
+         no_answer + "No space left on device\n"},
+        {"batch to /dev/full", {"batch"}, many, Output::full_disk,
+         no_answer + "No space left on device\n" + none_answered},
+        {"help to /dev/full", {"--help"}, "", Output::full_disk, no_answer + "No space left on device\n"},
+        {"call into a closed pipe", {"call", "check_log_exists"}, "", Output::closed_pipe,
+         no_answer + "Broken pipe\n"},
+        {"batch into a closed pipe", {"batch"}, many, Output::closed_pipe,
+         no_answer + "Broken pipe\n" + none_answered},
+        {"call with standard output closed", {"call", "save_log_csv", R"({"csvContent":"a\n","needsHeader":true})"},
+         "", Output::closed, closed + "naredba nije izvedena.\n"},
+        {"batch with standard output closed", {"batch", "--jobs", "8"}, many, Output::closed,
+         closed + "nijedan redak zahtjeva nije pročitan ni izveden.\n"},
+        {"help with standard output closed", {"--help"}, "", Output::closed, closed + "pomoć nije ispisana.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome result = run(c.arguments, c.input, c.output);
+        const Outcome result = run(c.arguments, c.input, {.output = c.output});
         EXPECT_EQ(result.status, 3);
-        EXPECT_EQ(result.err,
-                  std::string("vexamor-cli: odgovor nije moguće zapisati na standardni izlaz: ") + c.reason + "\n");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists(log_file()));
     }
+}
+
+// The batch's log entries, and how many answer lines its message says were written (with the
+// command it names as run but unanswered).
+struct UnfinishedBatch {
+    std::size_t answered = 0;
+    bool names_unanswered_entry = false;
+};
+
+UnfinishedBatch read_message(const std::string& err) {
+    const std::string count = "odgovoreno: ";
+    const std::size_t at = err.find(count);
+    if (at == std::string::npos) return {};
+    return {std::stoul(err.substr(at + count.size())),
+            err.find("naredba save_log_csv iz retka") != std::string::npos};
+}
+
+// Once an answer cannot be written no command with a side effect starts, whatever the number of
+// workers: the log holds exactly the entries of the answered lines, plus the one entry whose own
+// answer failed when the message names it. A caller re-running the unanswered lines stores
+// nothing twice.
+TEST_F(Cli, NoLogEntryIsStoredAfterAnAnswerCouldNotBeWritten) {
+    // Odd lines store entry N, even lines are analyses.
+    std::string requests;
+    for (int line = 1; line <= 3000; ++line) {
+        if (line % 2 == 1) {
+            requests += "{\"command\":\"save_log_csv\",\"args\":{\"csvContent\":\"entry " + std::to_string(line) +
+                        "\\n\",\"needsHeader\":false}}\n";
+        } else {
+            requests += "{\"command\":\"calculate_spearman_karber\",\"args\":{\"data\":"
+                        "[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]}}\n";
+        }
+    }
+    struct Case {
+        const char* jobs;
+        Streams streams;
+    };
+    const Case cases[] = {
+        {"1", {.output = Output::full_disk}},
+        {"32", {.output = Output::full_disk}},
+        {"1", {.output = Output::reader_leaves, .lines_read = 100}},
+        {"32", {.output = Output::reader_leaves, .lines_read = 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("--jobs ") + c.jobs + (c.streams.output == Output::full_disk ? ", /dev/full" : ", reader leaves"));
+        std::filesystem::remove(log_file());
+        const Outcome result = run({"batch", "--jobs", c.jobs}, requests, c.streams);
+        EXPECT_EQ(result.status, 3);
+        const UnfinishedBatch message = read_message(result.err);
+        EXPECT_GE(std::count(result.out.begin(), result.out.end(), '\n'), static_cast<long>(c.streams.lines_read));
+        EXPECT_GE(message.answered, c.streams.lines_read) << result.err;
+        std::string expected;
+        const std::size_t last_run = message.answered + (message.names_unanswered_entry ? 1 : 0);
+        for (std::size_t line = 1; line <= last_run; line += 2) expected += "entry " + std::to_string(line) + "\n";
+        EXPECT_EQ(file_bytes(log_file()), expected) << result.err;
+        // Line 1 stores an entry, so on /dev/full it is the one that ran unanswered.
+        if (c.streams.output == Output::full_disk) {
+            EXPECT_EQ(result.err.substr(result.err.find("vexamor-cli: ")),
+                      "vexamor-cli: odgovor nije moguće zapisati na standardni izlaz: No space left on device\n"
+                      "vexamor-cli: broj redaka zahtjeva na koje je odgovoreno: 0; naredba save_log_csv iz retka 1 "
+                      "izvedena je, ali njezin odgovor nije zapisan; od retka 2 nadalje nije pokrenuta nijedna "
+                      "naredba postavki, loga ni izvještaja.\n");
+        }
+    }
+}
+
+// A read error is not the end of the input: the lines read whole are answered, a line the error
+// cut short is not run, and the batch fails with a message and exit status 3.
+TEST_F(Cli, ReadErrorsOnStandardInputFailTheBatch) {
+    std::string requests;
+    for (int i = 0; i < 300; ++i) requests += "{\"command\":\"check_log_exists\"}\n";
+    const std::string cut = R"({"command":"save_log_csv","args":{"csvContent":"a\n","needsHeader":true}})";
+    struct Case {
+        const char* what;
+        Input input;
+        std::string bytes;
+        std::size_t answers;
+        std::string err;
+    };
+    const std::string failed = "vexamor-cli: čitanje standardnog ulaza nije uspjelo: ";
+    const Case cases[] = {
+        {"standard input is a folder", Input::directory, "", 0,
+         failed + "Is a directory\nvexamor-cli: broj redaka zahtjeva na koje je odgovoreno: 0.\n"},
+        {"standard input is closed", Input::closed, "", 0,
+         failed + "standardni ulaz je zatvoren\nvexamor-cli: broj redaka zahtjeva na koje je odgovoreno: 0.\n"},
+        {"connection reset after 300 lines and part of one more", Input::reset_socket, requests + cut, 300,
+         failed + "Connection reset by peer\nvexamor-cli: broj redaka zahtjeva na koje je odgovoreno: 300; "
+                  "nepotpuni redak 301 nije izveden.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* jobs : {"1", "4"}) {
+            const Outcome result = run({"batch", "--jobs", jobs}, c.bytes, {.input = c.input});
+            EXPECT_EQ(result.status, 3);
+            EXPECT_EQ(result.err, c.err);
+            EXPECT_EQ(static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n')), c.answers);
+            EXPECT_EQ(result.out.find("error"), std::string::npos);
+            EXPECT_FALSE(std::filesystem::exists(log_file()));
+        }
+    }
+}
+
+// With standard error closed, a log file opened while workers write diagnostics must not take its
+// number: the log holds the entries and nothing else.
+TEST_F(Cli, AClosedStandardErrorNeverReceivesTheLog) {
+    std::string requests, expected;
+    for (int i = 0; i < 1000; ++i) {
+        requests += "{\"command\":\"save_log_csv\",\"args\":{\"csvContent\":\"entry " + std::to_string(i) +
+                    "\\n\",\"needsHeader\":false}}\n"
+                    "{\"command\":\"calculate_spearman_karber\",\"args\":{\"data\":"
+                    "[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]}}\n";
+        expected += "entry " + std::to_string(i) + "\n";
+    }
+    const Outcome result = run({"batch", "--jobs", "8"}, requests, {.error_closed = true});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2000);
+    EXPECT_EQ(file_bytes(log_file()), expected);
+}
+
+// Workers writing console lines and diagnostics at the same time never split one another's lines.
+TEST_F(Cli, ParallelBatchWritesEachDiagnosticLineWhole) {
+    std::string requests = "{\"command\":\"save_settings\",\"args\":{\"state\":{\"a\":1}}}\n";
+    for (int i = 0; i < 3000; ++i) {
+        requests += "{\"command\":\"load_settings\"}\n"
+                    "{\"command\":\"calculate_spearman_karber\",\"args\":{\"data\":"
+                    "[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]}}\n";
+    }
+    const Outcome result = run({"batch", "--jobs", "4"}, requests);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string quoted = "\"" + settings_file() + "\"";
+    const std::string diagnostic = "S-K Debug: sum_p=2.5000, h=0.6931, log_LC50=1.3863, LC50=4.0000";
+    std::map<std::string, int> lines;
+    std::istringstream err(result.err);
+    for (std::string line; std::getline(err, line);) ++lines[line];
+    EXPECT_EQ(lines, (std::map<std::string, int>{{"Postavke spremljene u: " + quoted, 1},
+                                                  {"Postavke učitane iz: " + quoted, 3000},
+                                                  {diagnostic, 3000}}));
 }
 
 // Lines that are not a request as a whole are answered with an error, and the batch goes on.
