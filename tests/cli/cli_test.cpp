@@ -1,6 +1,7 @@
 // vexamor-cli as a user runs it: the real binary, a scratch HOME, captured streams and exit code.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -241,16 +242,22 @@ TEST_F(Cli, AnswersThatCannotBeWrittenFailTheRunWithAMessage) {
         "vexamor-cli: broj redaka zahtjeva na koje je odgovoreno: 0; od retka 1 nadalje nije pokrenuta "
         "nijedna naredba postavki, loga ni izvještaja.\n";
     const std::string closed = no_answer + "standardni izlaz je zatvoren\nvexamor-cli: ";
+    const std::string save = R"({"csvContent":"a\n","needsHeader":true})";
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
         std::string input;
         Output output;
         std::string err;
+        std::string log = "";  // what the log holds afterwards; empty: no log at all
     };
     const Case cases[] = {
         {"call to /dev/full", {"call", "check_log_exists"}, "", Output::full_disk,
          no_answer + "No space left on device\n"},
+        {"call storing an entry to /dev/full", {"call", "save_log_csv", save}, "", Output::full_disk,
+         no_answer + "No space left on device\nvexamor-cli: naredba save_log_csv izvedena je, ali njezin "
+                     "odgovor nije zapisan.\n",
+         "a\n"},
         {"batch to /dev/full", {"batch"}, many, Output::full_disk,
          no_answer + "No space left on device\n" + none_answered},
         {"help to /dev/full", {"--help"}, "", Output::full_disk, no_answer + "No space left on device\n"},
@@ -258,7 +265,7 @@ TEST_F(Cli, AnswersThatCannotBeWrittenFailTheRunWithAMessage) {
          no_answer + "Broken pipe\n"},
         {"batch into a closed pipe", {"batch"}, many, Output::closed_pipe,
          no_answer + "Broken pipe\n" + none_answered},
-        {"call with standard output closed", {"call", "save_log_csv", R"({"csvContent":"a\n","needsHeader":true})"},
+        {"call with standard output closed", {"call", "save_log_csv", save},
          "", Output::closed, closed + "naredba nije izvedena.\n"},
         {"batch with standard output closed", {"batch", "--jobs", "8"}, many, Output::closed,
          closed + "nijedan redak zahtjeva nije pročitan ni izveden.\n"},
@@ -269,7 +276,9 @@ TEST_F(Cli, AnswersThatCannotBeWrittenFailTheRunWithAMessage) {
         const Outcome result = run(c.arguments, c.input, {.output = c.output});
         EXPECT_EQ(result.status, 3);
         EXPECT_EQ(result.err, c.err);
-        EXPECT_FALSE(std::filesystem::exists(log_file()));
+        if (c.log.empty()) EXPECT_FALSE(std::filesystem::exists(log_file()));
+        else EXPECT_EQ(file_bytes(log_file()), c.log);
+        std::filesystem::remove(log_file());
     }
 }
 
@@ -388,6 +397,51 @@ TEST_F(Cli, AClosedStandardErrorNeverReceivesTheLog) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2000);
     EXPECT_EQ(file_bytes(log_file()), expected);
+}
+
+// A program that sends one request and waits for its answer before sending the next gets every
+// answer while the batch still waits for input, whatever the number of workers.
+TEST_F(Cli, EachAnswerIsWrittenBeforeTheNextRequestArrives) {
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        int to_child[2], from_child[2];
+        ASSERT_EQ(::pipe(to_child), 0);
+        ASSERT_EQ(::pipe(from_child), 0);
+        const std::string err = (home.path() / "stderr").string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            ::dup2(to_child[0], 0);
+            ::dup2(from_child[1], 1);
+            for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
+            ::execl(VEXAMOR_CLI_PATH, VEXAMOR_CLI_PATH, "batch", "--jobs", jobs, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(to_child[0]);
+        ::close(from_child[1]);
+        std::string answers;
+        for (int i = 0; i < 3; ++i) {
+            const std::string request = "{\"command\":\"save_settings\",\"args\":{\"state\":" + std::to_string(i) +
+                                        "}}\n{\"command\":\"load_settings\"}\n";
+            ASSERT_EQ(::write(to_child[1], request.data(), request.size()), static_cast<ssize_t>(request.size()));
+            // A batch that kept its answers back would leave this read waiting; the poll's bound
+            // only turns such a hang into a failure.
+            pollfd readable{from_child[0], POLLIN, 0};
+            while (std::count(answers.begin(), answers.end(), '\n') < 2 * (i + 1)) {
+                ASSERT_EQ(::poll(&readable, 1, 60'000), 1) << "no answer while the batch waits for input";
+                char chunk[256];
+                const ssize_t got = ::read(from_child[0], chunk, sizeof chunk);
+                ASSERT_GT(got, 0);
+                answers.append(chunk, static_cast<std::size_t>(got));
+            }
+        }
+        ::close(to_child[1]);
+        int wait_status = 0;
+        ::waitpid(child, &wait_status, 0);
+        ::close(from_child[0]);
+        EXPECT_EQ(answers, "{\"ok\":null}\n{\"ok\":0}\n{\"ok\":null}\n{\"ok\":1}\n{\"ok\":null}\n{\"ok\":2}\n");
+        EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+    }
 }
 
 // Workers writing console lines and diagnostics at the same time never split one another's lines.
