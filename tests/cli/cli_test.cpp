@@ -452,16 +452,19 @@ TEST_F(Cli, ParallelBatchWritesEachDiagnosticLineWhole) {
                     "{\"command\":\"calculate_spearman_karber\",\"args\":{\"data\":"
                     "[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]}}\n";
     }
-    const Outcome result = run({"batch", "--jobs", "4"}, requests);
-    ASSERT_EQ(result.status, 0) << result.err;
     const std::string quoted = "\"" + settings_file() + "\"";
     const std::string diagnostic = "S-K Debug: sum_p=2.5000, h=0.6931, log_LC50=1.3863, LC50=4.0000";
-    std::map<std::string, int> lines;
-    std::istringstream err(result.err);
-    for (std::string line; std::getline(err, line);) ++lines[line];
-    EXPECT_EQ(lines, (std::map<std::string, int>{{"Postavke spremljene u: " + quoted, 1},
-                                                  {"Postavke učitane iz: " + quoted, 3000},
-                                                  {diagnostic, 3000}}));
+    for (const char* jobs : {"2", "4", "8"}) {
+        SCOPED_TRACE(jobs);
+        const Outcome result = run({"batch", "--jobs", jobs}, requests);
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::map<std::string, int> lines;
+        std::istringstream err(result.err);
+        for (std::string line; std::getline(err, line);) ++lines[line];
+        EXPECT_EQ(lines, (std::map<std::string, int>{{"Postavke spremljene u: " + quoted, 1},
+                                                      {"Postavke učitane iz: " + quoted, 3000},
+                                                      {diagnostic, 3000}}));
+    }
 }
 
 // Lines that are not a request as a whole are answered with an error, and the batch goes on.
