@@ -55,8 +55,8 @@ kod je 3. Nakon odgovora koji nije zapisan ne pokreće se nijedna naredba postav
 izvještaja.
 )";
 
-// An answer that could not be written, or requests that could not be read, are a failure of the
-// run, not a silent loss: checked after every answer and once more at exit.
+// An answer that could not be written, or requests that could not be read, fail the run: a lost
+// answer or an unread request never passes for success.
 constexpr int unwritten_answer_status = 3;
 
 constexpr std::string_view prefix = "vexamor-cli: ";
