@@ -444,6 +444,43 @@ TEST_F(Cli, EachAnswerIsWrittenBeforeTheNextRequestArrives) {
     }
 }
 
+// Standard input shared with a program that made it non-blocking: an empty pipe is not the end of
+// the input, so the batch waits for the rest and answers every line.
+TEST_F(Cli, ANonBlockingStandardInputIsWaitedOnNotTakenForItsEnd) {
+    int to_child[2], from_child[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(from_child), 0);
+    ASSERT_EQ(::fcntl(to_child[0], F_SETFL, O_NONBLOCK), 0);
+    const std::string err = (home.path() / "stderr").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        ::dup2(to_child[0], 0);
+        ::dup2(from_child[1], 1);
+        for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
+        ::execl(VEXAMOR_CLI_PATH, VEXAMOR_CLI_PATH, "batch", "--jobs", "2", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    std::string half;
+    for (int i = 0; i < 10; ++i) half += "{\"command\":\"check_log_exists\"}\n";
+    // The first half's answers come back while the pipe stands empty; the second half follows them.
+    // A batch that gave up at the empty pipe is gone by then: the write must not kill this test.
+    const sighandler_t previous = ::signal(SIGPIPE, SIG_IGN);
+    (void)::write(to_child[1], half.data(), half.size());
+    std::string answers = read_lines(from_child[0], 10);
+    (void)::write(to_child[1], half.data(), half.size());
+    ::close(to_child[1]);
+    answers += read_lines(from_child[0], 1000);
+    ::signal(SIGPIPE, previous);
+    ::close(from_child[0]);
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << file_bytes(err);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 20);
+}
+
 // Workers writing console lines and diagnostics at the same time never split one another's lines.
 TEST_F(Cli, ParallelBatchWritesEachDiagnosticLineWhole) {
     std::string requests = "{\"command\":\"save_settings\",\"args\":{\"state\":{\"a\":1}}}\n";
