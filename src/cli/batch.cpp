@@ -1,5 +1,8 @@
 #include "batch.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -103,6 +106,28 @@ private:
 // start: a caller re-running the unanswered lines would store their entries twice.
 constexpr std::string_view side_effect_commands[] = {"save_settings", "save_log_csv", "generate_pdf"};
 
+// A pipe that becomes readable once raised; what the reader polls beside its input.
+class StopSignal {
+public:
+    StopSignal() {
+        if (::pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) ends_[0] = ends_[1] = -1;
+    }
+    ~StopSignal() {
+        for (const int fd : ends_)
+            if (fd >= 0) ::close(fd);
+    }
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
+    // -1 when no pipe could be made: the reader then only notices the stop at its next line.
+    int fd() const { return ends_[0]; }
+    void raise() const {
+        if (ends_[1] >= 0) (void)!::write(ends_[1], "x", 1);
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
 // Everything a running batch shares between its reader, its workers and its writer.
 struct Run {
     bridge::AppHandle& app;
@@ -138,19 +163,29 @@ BatchOutcome run_batch(int requests, int answers, bridge::AppHandle& app, LineSi
                        LineSink& diagnostics, const BatchOptions& options) {
     BatchOutcome outcome;
     Run run{app, console, diagnostics, options, {}, 0, {}};
+    // Wakes the reader when an answer could not be written, so that a batch whose input is slow
+    // or never ends (`tail -f requests | vexamor-cli batch | head`) stops at once.
+    const StopSignal answers_failed;
     // Enough requests in flight to keep every worker busy while the head one finishes.
     const std::size_t window = 64 * std::max(1u, options.jobs);
     OrderedWorkers workers(std::max(1u, options.jobs), window, [&](const std::vector<std::string>& ready) {
         const LinesWritten written = write_lines(answers, ready);
-        if (written.error != 0) outcome.write_error = written.error;
+        if (written.error != 0) {
+            outcome.write_error = written.error;
+            answers_failed.raise();
+        }
         return written.whole;
     });
-    LineReader reader(requests);
+    LineReader reader(requests, answers_failed.fd());
     std::string line;
     bool stopped = false;
     for (std::uint64_t line_number = 1; !stopped; ++line_number) {
         const LineReader::Status read = reader.next(line, options.max_line_bytes);
         if (read == LineReader::Status::end) break;
+        if (read == LineReader::Status::stopped) {
+            stopped = true;
+            break;
+        }
         if (read == LineReader::Status::error) {
             outcome.read_error = reader.error();
             outcome.cut_line_dropped = reader.cut_a_line();

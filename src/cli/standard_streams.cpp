@@ -40,10 +40,20 @@ ClosedStandardStreams open_closed_standard_streams() {
     return closed;
 }
 
+bool LineReader::stop_requested() {
+    pollfd ready[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    while (::poll(ready, 2, -1) < 0) {
+        if (errno != EINTR) return false;  // the read that follows reports what is wrong
+    }
+    stopped_ = ready[1].revents != 0;
+    return stopped_;
+}
+
 bool LineReader::fill() {
     begin_ = 0;
     end_ = 0;
     for (;;) {
+        if (stop_fd_ >= 0 && stop_requested()) return false;
         const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
         if (got > 0) {
             end_ = static_cast<std::size_t>(got);
@@ -51,7 +61,8 @@ bool LineReader::fill() {
         }
         if (got == 0) return false;
         if (errno == EINTR) continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_ready(fd_, POLLIN)) continue;
+        // Non-blocking input with nothing to read yet: the poll above, or this one, waits for it.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && (stop_fd_ >= 0 || wait_ready(fd_, POLLIN))) continue;
         error_ = errno;
         return false;
     }
@@ -60,10 +71,15 @@ bool LineReader::fill() {
 LineReader::Status LineReader::next(std::string& line, std::size_t max_bytes) {
     line.clear();
     if (error_ != 0) return Status::error;
+    if (stopped_) return Status::stopped;
     bool any = false;
     bool too_long = false;
     for (;;) {
         if (begin_ == end_ && !fill()) {
+            if (stopped_) {
+                line.clear();
+                return Status::stopped;
+            }
             if (error_ != 0) {
                 cut_a_line_ = any;
                 line.clear();

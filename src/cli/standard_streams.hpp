@@ -29,13 +29,16 @@ ClosedStandardStreams open_closed_standard_streams();
 // Reads request lines from a descriptor with its own buffer.
 class LineReader {
 public:
-    enum class Status { line, too_long, end, error };
+    enum class Status { line, too_long, end, error, stopped };
 
-    explicit LineReader(int fd) : fd_(fd), buffer_(std::size_t{1} << 16) {}
+    // With `stop_fd`, reading ends (`stopped`) as soon as that descriptor becomes readable, even
+    // while the input has nothing to read.
+    explicit LineReader(int fd, int stop_fd = -1)
+        : fd_(fd), stop_fd_(stop_fd), buffer_(std::size_t{1} << 16) {}
 
     // The next line without its newline, keeping at most `max_bytes` of it (the rest of a longer
     // line is read and dropped: too_long). A last line without a newline is a line; `end` comes
-    // after it. On `error` the bytes of an unfinished line are dropped, never answered.
+    // after it. On `error` or `stopped` the bytes of an unfinished line are dropped, never answered.
     Status next(std::string& line, std::size_t max_bytes);
     // The errno of the failed read after `error`.
     int error() const { return error_; }
@@ -43,14 +46,17 @@ public:
     bool cut_a_line() const { return cut_a_line_; }
 
 private:
-    bool fill();  // false at the end of input or on a read error
+    bool fill();  // false at the end of input, on a read error or when stopped
+    bool stop_requested();  // waits until the input or the stop descriptor is readable
 
     int fd_;
+    int stop_fd_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     int error_ = 0;
     bool cut_a_line_ = false;
+    bool stopped_ = false;
 };
 
 struct LinesWritten {

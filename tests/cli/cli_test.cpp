@@ -481,6 +481,59 @@ TEST_F(Cli, ANonBlockingStandardInputIsWaitedOnNotTakenForItsEnd) {
     EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 20);
 }
 
+// Once an answer cannot be written the batch ends even though its input stays open (a producer
+// that never finishes, as `tail -f requests | vexamor-cli batch | head`).
+TEST_F(Cli, AnUnwritableAnswerEndsTheBatchWhileItsInputStaysOpen) {
+    int to_child[2], from_child[2], errors[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(from_child), 0);
+    ASSERT_EQ(::pipe(errors), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(to_child[0], 0);
+        ::dup2(from_child[1], 1);
+        ::dup2(errors[1], 2);
+        for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors[0], errors[1]})
+            ::close(fd);
+        ::execl(VEXAMOR_CLI_PATH, VEXAMOR_CLI_PATH, "batch", "--jobs", "4", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    ::close(errors[1]);
+    std::string requests;  // small enough for the pipe: this write never waits for the child
+    for (int i = 0; i < 100; ++i)
+        requests += "{\"command\":\"save_log_csv\",\"args\":{\"csvContent\":\"entry\\n\",\"needsHeader\":false}}\n";
+    ASSERT_EQ(::write(to_child[1], requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
+    // The reader takes ten answers and leaves.
+    const std::string first = read_lines(from_child[0], 10);
+    EXPECT_GE(std::count(first.begin(), first.end(), '\n'), 10);
+    ::close(from_child[0]);
+    // Standard error reaches its end when the child is gone; the poll's bound only turns a batch
+    // that waits for more input into a failure instead of a hang.
+    std::string err;
+    pollfd readable{errors[0], POLLIN, 0};
+    for (;;) {
+        ASSERT_EQ(::poll(&readable, 1, 60'000), 1) << "the batch still waits for input: " << err;
+        char chunk[512];
+        const ssize_t got = ::read(errors[0], chunk, sizeof chunk);
+        if (got <= 0) break;
+        err.append(chunk, static_cast<std::size_t>(got));
+    }
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    ::close(to_child[1]);
+    ::close(errors[0]);
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 3) << err;
+    const UnfinishedBatch message = read_message(err);
+    EXPECT_GE(message.answered, 10u) << err;
+    std::string expected;
+    for (std::size_t line = 1; line <= message.answered + (message.names_unanswered_entry ? 1 : 0); ++line)
+        expected += "entry\n";
+    EXPECT_EQ(file_bytes(log_file()), expected) << err;
+}
+
 // Workers writing console lines and diagnostics at the same time never split one another's lines.
 TEST_F(Cli, ParallelBatchWritesEachDiagnosticLineWhole) {
     std::string requests = "{\"command\":\"save_settings\",\"args\":{\"state\":{\"a\":1}}}\n";
