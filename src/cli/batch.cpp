@@ -215,9 +215,10 @@ BatchOutcome run_batch(int requests, int answers, bridge::AppHandle& app, LineSi
         }
         stopped = !workers.submit(std::move(job));
     }
-    if (!stopped) workers.finish();
+    // Returns at once after a failed write, but only once the pool has counted it: from then on
+    // the writer touches neither the outcome nor the count.
+    workers.finish();
     outcome.lines_answered = workers.delivered();
-    // The writer stops at the failure; nothing else reads the outcome's write error meanwhile.
     std::lock_guard lock(run.mutex);
     if (outcome.write_error != 0 && run.side_effect_line == outcome.lines_answered + 1)
         outcome.unanswered_side_effect = run.side_effect_command;
