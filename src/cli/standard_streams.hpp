@@ -47,7 +47,7 @@ public:
 
 private:
     bool fill();  // false at the end of input, on a read error or when stopped
-    bool stop_requested();  // waits until the input or the stop descriptor is readable
+    bool stop_requested();  // waits for input or the stop; true when the stop came
 
     int fd_;
     int stop_fd_;
