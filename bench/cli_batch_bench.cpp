@@ -4,14 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <streambuf>
 #include <string>
 
 #include "app_handle.hpp"
 #include "batch.hpp"
+#include "standard_streams.hpp"
 
 namespace {
 
@@ -19,7 +23,7 @@ constexpr int requests_per_batch = 10000;
 constexpr const char* methods[] = {"calculate_lc50", "calculate_logit", "calculate_weibull",
                                    "calculate_spearman_karber"};
 
-// Counts bytes and drops them, like an answer stream sent to /dev/null.
+// Drops bytes, like a stream sent to /dev/null.
 class DiscardingBuffer : public std::streambuf {
 protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
@@ -40,18 +44,25 @@ std::string batch_input(std::size_t method) {
 
 void BatchOf10000Requests(benchmark::State& state) {
     const std::string input = batch_input(static_cast<std::size_t>(state.range(0)));
+    // The requests come from a file, as with `< requests`; answers, console lines and diagnostics
+    // (the Spearman–Kärber lines) go to /dev/null.
+    std::FILE* requests_file = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), requests_file);
+    std::fflush(requests_file);
+    const int requests = ::fileno(requests_file);
+    const int null = ::open("/dev/null", O_WRONLY);
+    vexamor::cli::LineSink dropped(null);
     DiscardingBuffer discard;
-    std::ostream answers(&discard);
-    // Console lines and diagnostics (the Spearman–Kärber lines) would go to a terminal here; drop
-    // them as `2>/dev/null` would.
-    std::ostream dropped(&discard);
-    vexamor::cli::CliAppHandle app(dropped, dropped);
+    std::ostream unused(&discard);
+    vexamor::cli::CliAppHandle app(unused, unused);
     vexamor::cli::BatchOptions options;
     options.jobs = static_cast<unsigned>(state.range(1));
     for (auto _ : state) {
-        std::istringstream requests(input);
-        vexamor::cli::run_parallel_batch(requests, answers, app, options);
+        ::lseek(requests, 0, SEEK_SET);
+        vexamor::cli::run_batch(requests, null, app, dropped, dropped, options);
     }
+    ::close(null);
+    std::fclose(requests_file);
     state.counters["requests_per_second"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * requests_per_batch, benchmark::Counter::kIsRate);
     state.SetLabel(std::string(state.range(0) < 4 ? methods[state.range(0)] : "all four methods in turn") +

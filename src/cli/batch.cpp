@@ -1,10 +1,18 @@
 #include "batch.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "ordered_workers.hpp"
+#include "standard_streams.hpp"
+#include "vexamor/user_folders.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::cli {
@@ -20,31 +28,6 @@ std::string compact(const Json& value) {
 
 std::string error_line(std::string_view message) {
     return "{\"error\":" + compact(Json(message)) + "}";
-}
-
-enum class LineRead { line, too_long, end };
-
-// Reads one line without its newline, keeping at most `max_bytes` of it; the rest of a longer
-// line is read and dropped.
-LineRead read_request_line(std::istream& in, std::string& line, std::size_t max_bytes) {
-    line.clear();
-    std::streambuf* input = in.rdbuf();
-    bool any = false;
-    bool too_long = false;
-    for (;;) {
-        const int c = input->sbumpc();
-        if (c == std::char_traits<char>::eof()) {
-            in.setstate(std::ios::eofbit);
-            if (!any) return LineRead::end;
-            break;
-        }
-        any = true;
-        if (c == '\n') break;
-        if (line.size() < max_bytes) line.push_back(static_cast<char>(c));
-        else too_long = true;
-    }
-    if (too_long) line.clear();
-    return too_long ? LineRead::too_long : LineRead::line;
 }
 
 std::string too_long_answer(std::size_t max_bytes) {
@@ -89,31 +72,78 @@ bool runs_independently(const Request& request) {
     return request.error_answer || request.command.starts_with("calculate_");
 }
 
-// The run's handle for one request, with a bootstrap seed of the request's own.
+// The run's handle for one request: its own console and diagnostics streams, so that lines from
+// requests on other workers never split its lines, and with a seed a bootstrap seed of its own.
 class RequestHandle final : public bridge::AppHandle {
 public:
-    RequestHandle(bridge::AppHandle& run, std::uint64_t seed) : run_(run), seed_(seed) {}
+    RequestHandle(bridge::AppHandle& run, LineSink& console, LineSink& diagnostics,
+                  std::optional<std::uint64_t> seed)
+        : run_(run), console_(console), diagnostics_(diagnostics), seed_(seed) {}
     Result<std::filesystem::path> configuration_folder() const override {
         return run_.configuration_folder();
     }
-    Result<std::filesystem::path> data_folder() const override { return run_.data_folder(); }
+    // The same folder as the run's handle finds, with the fallback's line on this request's stream.
+    Result<std::filesystem::path> data_folder() const override {
+        return files::user_data_folder(diagnostics_);
+    }
     void open_help_window(std::function<void(Result<void>)> done) override {
         run_.open_help_window(std::move(done));
     }
-    std::ostream& console() const override { return run_.console(); }
-    std::ostream& diagnostics() const override { return run_.diagnostics(); }
+    std::ostream& console() const override { return console_; }
+    std::ostream& diagnostics() const override { return diagnostics_; }
     std::optional<std::uint64_t> bootstrap_seed() const override { return seed_; }
 
 private:
     bridge::AppHandle& run_;
-    std::uint64_t seed_;
+    mutable LineStream console_;
+    mutable LineStream diagnostics_;
+    std::optional<std::uint64_t> seed_;
 };
 
-std::string answer_numbered_request(const Request& request, std::uint64_t line_number,
-                                    const std::optional<std::uint64_t>& seed, bridge::AppHandle& app) {
-    if (!seed) return answer_request(request, app);
+// The commands that change what is stored. Once an answer could not be written none of them may
+// start: a caller re-running the unanswered lines would store their entries twice.
+constexpr std::string_view side_effect_commands[] = {"save_settings", "save_log_csv",
+                                                     "append_log_entry", "generate_pdf"};
+
+// A pipe that becomes readable once raised; what the reader polls beside its input.
+class StopSignal {
+public:
+    StopSignal() {
+        if (::pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) ends_[0] = ends_[1] = -1;
+    }
+    ~StopSignal() {
+        for (const int fd : ends_)
+            if (fd >= 0) ::close(fd);
+    }
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
+    // -1 when no pipe could be made: the reader then only notices the stop at its next line.
+    int fd() const { return ends_[0]; }
+    void raise() const {
+        if (ends_[1] >= 0) (void)!::write(ends_[1], "x", 1);
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+// Everything a running batch shares between its reader, its workers and its writer.
+struct Run {
+    bridge::AppHandle& app;
+    LineSink& console;
+    LineSink& diagnostics;
+    const BatchOptions& options;
+    std::mutex mutex;
+    // The last command with a side effect that started, and its line.
+    std::uint64_t side_effect_line = 0;
+    std::string side_effect_command;
+};
+
+std::string answer_numbered_request(const Request& request, std::uint64_t line_number, Run& run) {
+    std::optional<std::uint64_t> seed;
     // Streams count lines from 0, so the first request draws what a single `call` draws.
-    RequestHandle handle(app, engine::derived_seed(*seed, line_number - 1));
+    if (run.options.seed) seed = engine::derived_seed(*run.options.seed, line_number - 1);
+    RequestHandle handle(run.app, run.console, run.diagnostics, seed);
     return answer_request(request, handle);
 }
 
@@ -123,58 +153,75 @@ std::string answer_request_line(std::string_view line, bridge::AppHandle& app) {
     return answer_request(parse_request(line), app);
 }
 
-bool run_batch(std::istream& requests, std::ostream& answers, bridge::AppHandle& app, bool flush_each,
-               std::size_t max_line_bytes) {
-    std::string line;
-    for (;;) {
-        const LineRead read = read_request_line(requests, line, max_line_bytes);
-        if (read == LineRead::end) break;
-        answers << (read == LineRead::too_long ? too_long_answer(max_line_bytes) : answer_request_line(line, app))
-                << '\n';
-        if (flush_each) answers.flush();
-        if (!answers) return false;
-    }
-    answers.flush();
-    return static_cast<bool>(answers);
+bool has_side_effect(std::string_view command) {
+    return std::find(std::begin(side_effect_commands), std::end(side_effect_commands), command) !=
+           std::end(side_effect_commands);
 }
 
-bool run_parallel_batch(std::istream& requests, std::ostream& answers, bridge::AppHandle& app,
-                        const BatchOptions& options) {
-    // Declared before the workers, so that it outlives the jobs still running when they go.
-    InOrderTurns turns;
+BatchOutcome run_batch(int requests, int answers, bridge::AppHandle& app, LineSink& console,
+                       LineSink& diagnostics, const BatchOptions& options) {
+    BatchOutcome outcome;
+    Run run{app, console, diagnostics, options, {}, 0, {}};
+    // Wakes the reader when an answer could not be written, so that a batch whose input is slow
+    // or never ends (`tail -f requests | vexamor-cli batch | head`) stops at once.
+    const StopSignal answers_failed;
     // Enough requests in flight to keep every worker busy while the head one finishes.
     const std::size_t window = 64 * std::max(1u, options.jobs);
-    OrderedWorkers workers(std::max(1u, options.jobs), window, [&](const std::string& answer) {
-        answers << answer << '\n';
-        if (options.flush_each) answers.flush();
-        return static_cast<bool>(answers);
+    OrderedWorkers workers(std::max(1u, options.jobs), window, [&](const std::vector<std::string>& ready) {
+        const LinesWritten written = write_lines(answers, ready);
+        if (written.error != 0) {
+            outcome.write_error = written.error;
+            answers_failed.raise();
+        }
+        return written.whole;
     });
+    LineReader reader(requests, answers_failed.fd());
     std::string line;
-    for (std::uint64_t line_number = 1;; ++line_number) {
-        const LineRead read = read_request_line(requests, line, options.max_line_bytes);
-        if (read == LineRead::end) break;
-        if (read == LineRead::too_long) {
-            if (!workers.submit([max = options.max_line_bytes] { return too_long_answer(max); })) return false;
+    bool stopped = false;
+    for (std::uint64_t line_number = 1; !stopped; ++line_number) {
+        const LineReader::Status read = reader.next(line, options.max_line_bytes);
+        if (read == LineReader::Status::end) break;
+        if (read == LineReader::Status::stopped) {
+            stopped = true;
+            break;
+        }
+        if (read == LineReader::Status::error) {
+            outcome.read_error = reader.error();
+            outcome.cut_line_dropped = reader.cut_a_line();
+            break;
+        }
+        ++outcome.lines_read;
+        if (read == LineReader::Status::too_long) {
+            stopped = !workers.submit([max = options.max_line_bytes] { return too_long_answer(max); });
             continue;
         }
         auto request = std::make_shared<const Request>(parse_request(line));
         OrderedWorkers::Job job;
         if (runs_independently(*request)) {
-            job = [request, line_number, &options, &app] {
-                return answer_numbered_request(*request, line_number, options.seed, app);
-            };
+            job = [request, line_number, &run] { return answer_numbered_request(*request, line_number, run); };
         } else {
-            job = [request, line_number, &options, &app, &turns, ticket = turns.take_ticket()] {
-                return turns.run_in_turn(ticket, [&] {
-                    return answer_numbered_request(*request, line_number, options.seed, app);
-                });
+            job = [request, line_number, &run, &workers] {
+                // Never ahead of an answer not yet written: so these commands keep their input
+                // order, and none starts once an answer could not be written.
+                if (!workers.wait_delivered(line_number - 1)) return std::string();
+                if (has_side_effect(request->command)) {
+                    std::lock_guard lock(run.mutex);
+                    run.side_effect_line = line_number;
+                    run.side_effect_command = request->command;
+                }
+                return answer_numbered_request(*request, line_number, run);
             };
         }
-        if (!workers.submit(std::move(job))) return false;
+        stopped = !workers.submit(std::move(job));
     }
-    if (!workers.finish()) return false;
-    answers.flush();
-    return static_cast<bool>(answers);
+    // Returns at once after a failed write, but only once the pool has counted it: from then on
+    // the writer touches neither the outcome nor the count.
+    workers.finish();
+    outcome.lines_answered = workers.delivered();
+    std::lock_guard lock(run.mutex);
+    if (outcome.write_error != 0 && run.side_effect_line == outcome.lines_answered + 1)
+        outcome.unanswered_side_effect = run.side_effect_command;
+    return outcome;
 }
 
 }  // namespace vexamor::cli

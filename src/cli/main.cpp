@@ -1,5 +1,6 @@
 // vexamor-cli: the application's commands without windows, for scripts and laboratories' tools.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "app_handle.hpp"
 #include "batch.hpp"
 #include "seed_option.hpp"
+#include "standard_streams.hpp"
 
 namespace {
 
@@ -47,17 +49,28 @@ calculate_trimmed_spearman_karber još i "trim" (od 0 do 0.5, bez 0.5).
 Kod "call" poruke spremanja postavki i izvještaja idu na standardni izlaz prije odgovora, kao i
 u desktop aplikaciji; kod "batch" idu na standardni izlaz za greške, pa je standardni izlaz samo
 JSON redci. Dijagnostika metode Spearman-Kärber uvijek ide na standardni izlaz za greške.
-Ako se odgovor ne može zapisati (pun disk, zatvorena cijev), poruka ide na standardni izlaz za
-greške, a izlazni kod nije 0.
+Ako se odgovor ne može zapisati (pun disk, zatvorena cijev) ili se standardni ulaz ne može
+pročitati, poruka na standardnom izlazu za greške kaže na koliko je redaka odgovoreno, a izlazni
+kod je 3. Nakon odgovora koji nije zapisan ne pokreće se nijedna naredba postavki, loga ni
+izvještaja.
 )";
 
-// An answer that could not be written is a failure of the run, not a silent loss: checked after
-// every answer and once more at exit.
+// An answer that could not be written, or requests that could not be read, fail the run: a lost
+// answer or an unread request never passes for success.
 constexpr int unwritten_answer_status = 3;
 
+constexpr std::string_view prefix = "vexamor-cli: ";
+
 int report_unwritten_answer(int error_number) {
-    std::cerr << "vexamor-cli: odgovor nije moguće zapisati na standardni izlaz"
+    std::cerr << prefix << "odgovor nije moguće zapisati na standardni izlaz"
               << (error_number != 0 ? std::string(": ") + std::strerror(error_number) : std::string()) << '\n';
+    return unwritten_answer_status;
+}
+
+// With standard output closed nothing could be answered, so nothing is run.
+int refuse_closed_output(std::string_view what_was_not_done) {
+    std::cerr << prefix << "odgovor nije moguće zapisati na standardni izlaz: standardni izlaz je zatvoren\n"
+              << prefix << what_was_not_done << '\n';
     return unwritten_answer_status;
 }
 
@@ -82,26 +95,58 @@ std::optional<unsigned> read_jobs(int argc, char** argv) {
     return jobs;
 }
 
+// Tells how far a batch that failed got, so that a caller re-runs exactly the lines that were not
+// answered and nothing is stored twice.
+void report_unfinished_batch(const vexamor::cli::BatchOutcome& outcome, bool input_closed) {
+    if (outcome.write_error != 0) report_unwritten_answer(outcome.write_error);
+    if (outcome.read_error != 0) {
+        std::cerr << prefix << "čitanje standardnog ulaza nije uspjelo: "
+                  << (input_closed ? "standardni ulaz je zatvoren" : std::strerror(outcome.read_error)) << '\n';
+    }
+    std::cerr << prefix << "broj redaka zahtjeva na koje je odgovoreno: " << outcome.lines_answered;
+    if (outcome.write_error != 0) {
+        std::uint64_t next = outcome.lines_answered + 1;
+        if (outcome.unanswered_side_effect) {
+            std::cerr << "; naredba " << *outcome.unanswered_side_effect << " iz retka " << next
+                      << " izvedena je, ali njezin odgovor nije zapisan";
+            ++next;
+        }
+        if (next <= outcome.lines_read)
+            std::cerr << "; od retka " << next << " nadalje nije pokrenuta nijedna naredba postavki, loga ni izvještaja";
+    } else if (outcome.cut_line_dropped) {
+        std::cerr << "; nepotpuni redak " << outcome.lines_read + 1 << " nije izveden";
+    }
+    std::cerr << ".\n";
+}
+
 // In batch mode standard output carries only the JSON answer lines: the commands' own console
-// lines (settings store, report writer) go to standard error.
-int batch(std::ostream& answers, unsigned jobs, std::optional<std::uint64_t> seed) {
-    vexamor::cli::CliAppHandle app(std::cerr, std::cerr, seed);
-    errno = 0;
-    vexamor::cli::BatchOptions options;
-    options.jobs = jobs;
-    options.seed = seed;
-    options.flush_each = ::isatty(STDOUT_FILENO) == 1;
-    const bool all_written = vexamor::cli::run_parallel_batch(std::cin, answers, app, options);
-    // run_batch stops at the write that failed, so errno still names its reason.
-    if (!all_written) return report_unwritten_answer(errno);
-    return output_status(answers);
+// lines (settings store, report writer) go to standard error, a whole line at a time.
+int batch(unsigned jobs, std::optional<std::uint64_t> seed,
+          const vexamor::cli::ClosedStandardStreams& closed) {
+    if (closed.output) return refuse_closed_output("nijedan redak zahtjeva nije pročitan ni izveden.");
+    vexamor::cli::BatchOutcome outcome;
+    if (closed.input) {
+        outcome.read_error = EBADF;
+    } else {
+        vexamor::cli::LineSink errors(STDERR_FILENO);
+        // The folders and windows of the run; each request writes through streams of its own.
+        vexamor::cli::CliAppHandle app(std::cerr, std::cerr, seed);
+        vexamor::cli::BatchOptions options;
+        options.jobs = jobs;
+        options.seed = seed;
+        outcome = vexamor::cli::run_batch(STDIN_FILENO, STDOUT_FILENO, app, errors, errors, options);
+    }
+    if (outcome.all_answered()) return 0;
+    report_unfinished_batch(outcome, closed.input);
+    return unwritten_answer_status;
 }
 
 // For `call` the commands' own console lines go where they go in the desktop application (the
 // settings store and the report writer to standard output, before the answer; diagnostics to
 // standard error), so a session reads the same whichever front end ran it.
 int call(std::string_view command, std::string_view args, std::ostream& answers,
-         std::optional<std::uint64_t> seed) {
+         std::optional<std::uint64_t> seed, const vexamor::cli::ClosedStandardStreams& closed) {
+    if (closed.output) return refuse_closed_output("naredba nije izvedena.");
     vexamor::cli::CliAppHandle app(answers, std::cerr, seed);
     const vexamor::bridge::Answer answer = vexamor::bridge::dispatch_now(command, args, app);
     if (!answer) {
@@ -109,15 +154,23 @@ int call(std::string_view command, std::string_view args, std::ostream& answers,
         return 1;
     }
     answers << answer.value().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-    return output_status(answers);
+    const int status = output_status(answers);
+    if (status != 0 && vexamor::cli::has_side_effect(command))
+        std::cerr << prefix << "naredba " << command << " izvedena je, ali njezin odgovor nije zapisan.\n";
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The standard streams stay synchronised with C's stdio: the batch's workers write their
-    // console lines and diagnostics to standard error at the same time, and stdio locks each
-    // write. Each answer is one whole line.
+    // Before anything opens a file: a closed standard stream gets /dev/null, so that the log or a
+    // report never takes its number and receives answers or diagnostics.
+    const vexamor::cli::ClosedStandardStreams closed = vexamor::cli::open_closed_standard_streams();
+    // A reader that went away (`| head`) makes writes fail with EPIPE, which is reported, instead
+    // of ending the process without a word.
+    ::signal(SIGPIPE, SIG_IGN);
+    // A diagnostic line must never flush the answers, least of all from a worker thread.
+    std::cerr.tie(nullptr);
     std::ostream& answers = std::cout;
 
     const vexamor::cli::SeedOption seed = vexamor::cli::take_seed_option(argc, argv);
@@ -129,11 +182,13 @@ int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
     int status = 0;
     if ((argc == 1 && !seed.seed) || mode == "--help" || mode == "-h") {
+        if (closed.output) return refuse_closed_output("pomoć nije ispisana.");
         answers << usage;
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
-        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, seed.seed);
+        status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, seed.seed, closed);
     } else if (const auto jobs = mode == "batch" ? read_jobs(argc, argv) : std::nullopt; jobs) {
-        status = batch(answers, *jobs, seed.seed);
+        // Batch answers are written by the batch's own writer, never through std::cout.
+        return batch(*jobs, seed.seed, closed);
     } else {
         std::cerr << usage;
         status = 2;

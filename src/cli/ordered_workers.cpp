@@ -1,28 +1,33 @@
 #include "ordered_workers.hpp"
 
+#include <algorithm>
+
 namespace vexamor::cli {
 
 OrderedWorkers::OrderedWorkers(unsigned workers, std::size_t window, Deliver deliver)
-    : deliver_(std::move(deliver)), window_(window < 1 ? 1 : window) {
-    threads_.reserve(workers);
-    for (unsigned i = 0; i < (workers < 1 ? 1 : workers); ++i) threads_.emplace_back([this] { work(); });
+    : deliver_(std::move(deliver)), window_(std::max<std::size_t>(window, 1)) {
+    threads_.reserve(std::max(workers, 1u));
+    for (unsigned i = 0; i < std::max(workers, 1u); ++i) threads_.emplace_back([this] { work(); });
+    writer_ = std::thread([this] { write(); });
 }
 
 OrderedWorkers::~OrderedWorkers() {
     {
         std::lock_guard lock(mutex_);
-        // Queued jobs still run: one of them may hold the turn another running job waits for.
-        stopping_ = true;
+        closing_ = true;
     }
     job_queued_.notify_all();
+    job_done_.notify_all();
+    progress_.notify_all();
     for (std::thread& thread : threads_) thread.join();
+    writer_.join();
 }
 
 void OrderedWorkers::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        job_queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;
+        job_queued_.wait(lock, [this] { return closing_ || delivery_failed_ || !queue_.empty(); });
+        if (closing_ || delivery_failed_) return;
         Slot* slot = queue_.front();
         queue_.pop_front();
         lock.unlock();
@@ -31,29 +36,42 @@ void OrderedWorkers::work() {
         slot->result = std::move(result);
         slot->job = nullptr;
         slot->done = true;
-        job_done_.notify_all();
+        if (slot == &slots_.front()) job_done_.notify_one();
     }
 }
 
-bool OrderedWorkers::deliver_ready(std::unique_lock<std::mutex>& lock, bool wait_for_one) {
-    if (wait_for_one) job_done_.wait(lock, [this] { return slots_.front().done; });
-    while (!slots_.empty() && slots_.front().done && !delivery_failed_) {
-        std::string result = std::move(slots_.front().result);
-        slots_.pop_front();
+void OrderedWorkers::write() {
+    std::vector<std::string> ready;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        job_done_.wait(lock, [this] {
+            return closing_ || delivery_failed_ || (!slots_.empty() && slots_.front().done);
+        });
+        if (closing_ || delivery_failed_) return;
+        // Every finished result at the head goes out in one delivery; the slots stay counted in
+        // the window until it is done.
+        ready.clear();
+        for (Slot& slot : slots_) {
+            if (!slot.done) break;
+            ready.push_back(std::move(slot.result));
+        }
         lock.unlock();
-        const bool delivered = deliver_(result);
+        const std::size_t delivered = std::min(deliver_(ready), ready.size());
         lock.lock();
-        if (!delivered) delivery_failed_ = true;
+        for (std::size_t i = 0; i < ready.size(); ++i) slots_.pop_front();
+        delivered_ += delivered;
+        if (delivered < ready.size()) {
+            delivery_failed_ = true;
+            job_queued_.notify_all();
+        }
+        progress_.notify_all();
     }
-    return !delivery_failed_;
 }
 
 bool OrderedWorkers::submit(Job job) {
     std::unique_lock lock(mutex_);
-    if (!deliver_ready(lock, false)) return false;
-    while (slots_.size() >= window_) {
-        if (!deliver_ready(lock, true)) return false;
-    }
+    progress_.wait(lock, [this] { return delivery_failed_ || slots_.size() < window_; });
+    if (delivery_failed_) return false;
     // std::deque keeps element addresses stable when pushing and popping at the ends.
     slots_.push_back(Slot{std::move(job), {}, false});
     queue_.push_back(&slots_.back());
@@ -63,29 +81,19 @@ bool OrderedWorkers::submit(Job job) {
 
 bool OrderedWorkers::finish() {
     std::unique_lock lock(mutex_);
-    while (!slots_.empty()) {
-        if (!deliver_ready(lock, true)) return false;
-    }
-    return true;
+    progress_.wait(lock, [this] { return delivery_failed_ || slots_.empty(); });
+    return !delivery_failed_;
 }
 
-std::string InOrderTurns::run_in_turn(std::uint64_t ticket, const std::function<std::string()>& call) {
+bool OrderedWorkers::wait_delivered(std::uint64_t count) {
     std::unique_lock lock(mutex_);
-    turn_passed_.wait(lock, [&] { return serving_ == ticket; });
-    lock.unlock();
-    std::string result;
-    try {
-        result = call();
-    } catch (...) {
-        lock.lock();
-        ++serving_;
-        turn_passed_.notify_all();
-        throw;
-    }
-    lock.lock();
-    ++serving_;
-    turn_passed_.notify_all();
-    return result;
+    progress_.wait(lock, [&] { return closing_ || delivery_failed_ || delivered_ >= count; });
+    return !closing_ && !delivery_failed_;
+}
+
+std::uint64_t OrderedWorkers::delivered() {
+    std::lock_guard lock(mutex_);
+    return delivered_;
 }
 
 }  // namespace vexamor::cli

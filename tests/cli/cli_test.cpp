@@ -1,78 +1,19 @@
 // vexamor-cli as a user runs it: the real binary, a scratch HOME, captured streams and exit code.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "../files/fault_injection.hpp"
-#include "../settings/temporary_home.hpp"
+#include "cli_process.hpp"
 
 namespace {
 
+using vexamor::testing::Cli;
 using vexamor::testing::file_bytes;
-using vexamor::testing::TemporaryHome;
+using vexamor::testing::Outcome;
 using vexamor::testing::write_bytes;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Where the child's standard output goes.
-enum class Output { file, full_disk, closed_pipe };
-
-class Cli : public ::testing::Test {
-protected:
-    // Runs vexamor-cli with `arguments` and `input` on standard input, in the scratch HOME.
-    // Output::full_disk writes its answers to /dev/full; Output::closed_pipe into a pipe nobody
-    // reads, with SIGPIPE ignored as many launchers leave it.
-    Outcome run(const std::vector<std::string>& arguments, const std::string& input = "",
-                Output output = Output::file) {
-        const auto in = home.path() / "stdin", out = home.path() / "stdout",
-                   err = home.path() / "stderr";
-        write_bytes(in, input);
-        std::vector<char*> argv{const_cast<char*>(VEXAMOR_CLI_PATH)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        int pipe_ends[2] = {-1, -1};
-        if (output == Output::closed_pipe && ::pipe(pipe_ends) != 0) return {};
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(::open(in.c_str(), O_RDONLY), 0);
-            if (output == Output::file) ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            if (output == Output::full_disk) ::dup2(::open("/dev/full", O_WRONLY), 1);
-            if (output == Output::closed_pipe) {
-                ::close(pipe_ends[0]);
-                ::dup2(pipe_ends[1], 1);
-                ::signal(SIGPIPE, SIG_IGN);
-            }
-            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        if (output == Output::closed_pipe) {
-            ::close(pipe_ends[0]);
-            ::close(pipe_ends[1]);
-        }
-        if (output != Output::file) write_bytes(out, "");
-        int wait_status = 0;
-        ::waitpid(child, &wait_status, 0);
-        return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, file_bytes(out),
-                file_bytes(err)};
-    }
-    std::string settings_file() const {
-        return (home.path() / ".config/com.vexamor.app/settings.json").string();
-    }
-
-    TemporaryHome home;
-};
 
 TEST_F(Cli, CallPrintsCompactJsonOrTheMessageWithTheExitCode) {
     struct Case {
@@ -150,33 +91,6 @@ TEST_F(Cli, BatchAnswersEveryLineInOrderAndGoesOnAfterBadLines) {
               "{\"error\":\"calculate_lc50: argument 'data': nedostaje ključ 'concentrations'\"}\n"
               "{\"ok\":\"" + log + "\"}\n"
               "{\"ok\":true}\n");
-}
-
-// A full disk or a closed pipe on standard output: the run fails with a message instead of
-// answering 0 over lost answers.
-TEST_F(Cli, AnswersThatCannotBeWrittenFailTheRunWithAMessage) {
-    std::string many;
-    for (int i = 0; i < 1000; ++i) many += "{\"command\":\"check_log_exists\"}\n";
-    struct Case {
-        const char* what;
-        std::vector<std::string> arguments;
-        std::string input;
-        Output output;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"call to /dev/full", {"call", "check_log_exists"}, "", Output::full_disk, "No space left on device"},
-        {"batch to /dev/full", {"batch"}, many, Output::full_disk, "No space left on device"},
-        {"batch into a closed pipe", {"batch"}, many, Output::closed_pipe, "Broken pipe"},
-        {"help to /dev/full", {"--help"}, "", Output::full_disk, "No space left on device"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Outcome result = run(c.arguments, c.input, c.output);
-        EXPECT_EQ(result.status, 3);
-        EXPECT_EQ(result.err,
-                  std::string("vexamor-cli: odgovor nije moguće zapisati na standardni izlaz: ") + c.reason + "\n");
-    }
 }
 
 // Lines that are not a request as a whole are answered with an error, and the batch goes on.

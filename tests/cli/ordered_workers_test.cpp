@@ -1,5 +1,6 @@
 // The batch's worker pool: answers in request order whatever order the work finishes in, never
-// more requests in flight than the window, and in-order turns for the calls that share files.
+// more requests in flight than the window, jobs that wait for the answers ahead of them (the calls
+// that share files) one at a time in order, and nothing waiting starts after a failed delivery.
 
 #include <atomic>
 #include <chrono>
@@ -14,7 +15,6 @@
 
 namespace {
 
-using vexamor::cli::InOrderTurns;
 using vexamor::cli::OrderedWorkers;
 
 TEST(OrderedWorkers, AnswersComeInSubmissionOrderWithinTheWindow) {
@@ -23,10 +23,10 @@ TEST(OrderedWorkers, AnswersComeInSubmissionOrderWithinTheWindow) {
         std::atomic<int> in_flight{0};
         std::atomic<int> most_in_flight{0};
         constexpr std::size_t window = 8;
-        OrderedWorkers pool(workers, window, [&](const std::string& result) {
-            delivered.push_back(result);
-            --in_flight;
-            return true;
+        OrderedWorkers pool(workers, window, [&](const std::vector<std::string>& results) {
+            delivered.insert(delivered.end(), results.begin(), results.end());
+            in_flight -= static_cast<int>(results.size());
+            return results.size();
         });
         std::mt19937 generator(workers);
         for (int i = 0; i < 300; ++i) {
@@ -47,7 +47,11 @@ TEST(OrderedWorkers, AnswersComeInSubmissionOrderWithinTheWindow) {
 
 TEST(OrderedWorkers, AFailedDeliveryStopsTheRun) {
     int delivered = 0;
-    OrderedWorkers pool(2, 4, [&](const std::string&) { return ++delivered < 3; });
+    OrderedWorkers pool(2, 4, [&](const std::vector<std::string>& results) {
+        std::size_t taken = 0;
+        while (taken < results.size() && delivered < 2) ++taken, ++delivered;
+        return taken;
+    });
     bool accepted = true;
     int submitted = 0;
     while (accepted && submitted < 1000) {
@@ -55,31 +59,59 @@ TEST(OrderedWorkers, AFailedDeliveryStopsTheRun) {
         ++submitted;
     }
     EXPECT_FALSE(accepted && pool.finish());
-    EXPECT_EQ(delivered, 3);
+    EXPECT_EQ(pool.delivered(), 2u);
     EXPECT_LT(submitted, 1000);
 }
 
-TEST(InOrderTurns, CallsRunInTicketOrderAcrossWorkers) {
-    InOrderTurns turns;
+// Job i waits until the i results before it are delivered; the delivery of result 3 fails, so
+// jobs 0 to 3 run and no later one starts, however many workers are free.
+TEST(OrderedWorkers, NoWaitingJobStartsAfterAFailedDelivery) {
+    std::atomic<int> ran{0};
+    {
+        OrderedWorkers pool(4, 64, [](const std::vector<std::string>& results) {
+            std::size_t whole = 0;
+            while (whole < results.size() && results[whole] != "3") ++whole;
+            return whole;
+        });
+        for (int i = 0; i < 40; ++i) {
+            if (!pool.submit([&pool, &ran, i] {
+                    if (!pool.wait_delivered(static_cast<std::uint64_t>(i))) return std::string("skipped");
+                    ++ran;
+                    return std::to_string(i);
+                }))
+                break;
+        }
+        EXPECT_FALSE(pool.finish());
+        EXPECT_EQ(pool.delivered(), 3u);
+    }
+    EXPECT_EQ(ran.load(), 4);
+}
+
+TEST(OrderedWorkers, JobsWaitingForTheResultsAheadRunOneAtATimeInOrder) {
     std::vector<int> order;
-    OrderedWorkers pool(4, 16, [](const std::string&) { return true; });
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    OrderedWorkers pool(4, 16, [](const std::vector<std::string>& results) { return results.size(); });
     std::mt19937 generator(7);
     for (int i = 0; i < 200; ++i) {
+        const int pause = static_cast<int>(generator() % 100);
         if (i % 3 == 0) {
-            const auto ticket = turns.take_ticket();
-            const int pause = static_cast<int>(generator() % 100);
-            ASSERT_TRUE(pool.submit([&turns, &order, ticket, i, pause] {
-                std::this_thread::sleep_for(std::chrono::microseconds(100 - pause));
-                return turns.run_in_turn(ticket, [&] {
-                    order.push_back(i);  // only one call at a time runs here
-                    return std::string();
-                });
+            ASSERT_TRUE(pool.submit([&, i] {
+                if (!pool.wait_delivered(static_cast<std::uint64_t>(i))) return std::string();
+                if (++running > 1) overlapped = true;
+                order.push_back(i);  // no other waiting job runs meanwhile
+                --running;
+                return std::string();
             }));
         } else {
-            ASSERT_TRUE(pool.submit([] { return std::string(); }));
+            ASSERT_TRUE(pool.submit([pause] {
+                std::this_thread::sleep_for(std::chrono::microseconds(pause));
+                return std::string();
+            }));
         }
     }
     ASSERT_TRUE(pool.finish());
+    EXPECT_FALSE(overlapped.load());
     ASSERT_EQ(order.size(), 67u);
     for (std::size_t k = 0; k < order.size(); ++k) EXPECT_EQ(order[k], static_cast<int>(3 * k));
 }
