@@ -34,9 +34,10 @@ constexpr std::string_view usage = R"(Upotreba:
       prozora izvode se jedna po jedna, redom kojim su zadane. Uz --seed svaki redak vuče iz
       generatora zasijanog brojem N i rednim brojem retka, pa izlaz ne ovisi o broju radnika.
   vexamor-cli --seed N call|batch ...
-      Bootstrap granica BMC metoda probit, logit i Weibull vuče iz generatora zasijanog brojem
-      N (cijeli broj od 0 do 18446744073709551615): dva pokretanja s istim N i istim ulazom daju
-      isti izlaz. Bez --seed generator se sije iz entropije sustava.
+      Bootstrap granica BMC metoda probit, logit i Weibull (ponovno izvlačenje organizama svake
+      skupine) vuče sa sjemenom izvedenim iz broja N (cijeli broj od 0 do 18446744073709551615)
+      i rednog broja retka; mijenjaju se samo bootstrap vrijednosti. Bez --seed sjeme slijedi iz
+      samog zahtjeva (naredbe i brojeva), pa isti zahtjev uvijek daje isti odgovor.
   vexamor-cli --help
       Ispisuje ovu pomoć.
 

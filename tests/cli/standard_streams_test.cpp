@@ -340,7 +340,7 @@ TEST_F(Cli, ParallelBatchWritesEachDiagnosticLineWhole) {
                     "[[1,2,4,8,16],[10,10,10,10,10],[0,2,5,8,10]]}}\n";
     }
     const std::string quoted = "\"" + settings_file() + "\"";
-    const std::string diagnostic = "S-K Debug: sum_p=2.5000, h=0.6931, log_LC50=1.3863, LC50=4.0000";
+    const std::string diagnostic = "S-K Debug: log_LC50=1.3863, LC50=4.0000";
     for (const char* jobs : {"2", "4", "8"}) {
         SCOPED_TRACE(jobs);
         const Outcome result = run({"batch", "--jobs", jobs}, requests);

@@ -55,9 +55,14 @@ export function methodFor(label) {
     return METHODS.find((method) => method.label === label) || METHODS[0];
 }
 
-// One choice per row; the first is the default.
+// What a new form calculates: maximum likelihood gives the LC50 and the EC values with their
+// limits. A remembered form keeps the method it has.
+export const DEFAULT_METHOD = "Probit (najveća vjerodostojnost)";
+
+// One choice per row, the default chosen.
 export function fillMethodList() {
     const list = document.getElementById("method");
     if (!list) return;
     list.replaceChildren(...METHODS.map((method) => new Option(method.label, method.label)));
+    list.value = DEFAULT_METHOD;
 }

@@ -34,7 +34,9 @@ await ui.set('concentrations', 'abc\n0\n-1');
 await expectError('Stupac "Koncentracije", redak 1: "abc" nije broj.');
 await ui.set('concentrations', '0.1\n0.5\n1.0\n5.0\n10.0');
 
-// Entry 1: the default form by probit; the substance holds a separator, quotes and spaces.
+// Entry 1: the default form by least-squares probit; the substance holds a separator, quotes and
+// spaces.
+await ui.set('method', 'Probit');
 await ui.set('test-substance', ' KCl, "čisti" ');
 const path = await expectSaved();
 

@@ -54,6 +54,7 @@ async function cornerPixel(base64) {
   return Array.from(context.getImageData(2, 2, 1, 1).data).join();
 }
 
+await ui.set('method', 'Probit');
 await ui.set('test-substance', 'KCl');
 let outcome = await press('print-btn');
 if (outcome.error !== 'Greška: Najprije izračunajte LC50/EC50 prije generiranja PDF izvještaja') fail(JSON.stringify(outcome));

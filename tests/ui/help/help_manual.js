@@ -81,7 +81,8 @@ const problems = await ui.eval('helpwin', `
       ['"Svi nizovi moraju imati istu duljinu"', 'Provjerite da svi stupci imaju isti broj redaka'],
       ['"Sve koncentracije moraju biti pozitivne"', 'Uklonite nulu ili negativne vrijednosti iz koncentracija'],
       ['"Nedovoljno podataka za regresiju"', 'Unesite najmanje 2 valjana reda podataka'],
-      ['"Spearman-Kärber zahtijeva geometrijsku progresiju"', 'Koristite koncentracije u konstantnom omjeru'],
+      ['"Spearman-Kärber bez obrezivanja zahtijeva 0 % učinka na najnižoj i 100 % učinka na najvišoj koncentraciji …"',
+        'Odaberite obrezanu Spearman-Kärber metodu ili metodu najveće vjerodostojnosti'],
       ['PDF generiranje neuspješno', 'Provjerite prostor na disku']],
     'Tablica 4: Matematičke transformacije za različite metode': [
       ['Metoda', 'Transformacija'],

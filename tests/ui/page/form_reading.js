@@ -130,7 +130,7 @@ byId('dead-organisms').value = '6\n1\n3';
 await ui.click('calculate-btn');
 await ui.waitFor(() => byId('error-container').textContent.includes('Greška: ') &&
   !byId('error-container').textContent.includes('redak 2') && !byId('calculate-btn').disabled);
-if (!calls.includes('calculate_lc50')) problems.push('the rejected data reached no command: ' + JSON.stringify(calls));
+if (!calls.includes('calculate_probit_ml')) problems.push('the rejected data reached no command: ' + JSON.stringify(calls));
 check('results area stays hidden after failures', byId('results-container').offsetParent, null);
 
 // Without the native bridge the action says so instead of failing on a missing object.

@@ -6,7 +6,7 @@ const byId = (id) => document.getElementById(id);
 const shown = (id) => byId(id).offsetParent !== null;
 
 const defaults = {
-  'test-substance': '', 'unit': 'mg/L', 'custom-unit': '', 'method': 'Probit',
+  'test-substance': '', 'unit': 'mg/L', 'custom-unit': '', 'method': 'Probit (najveća vjerodostojnost)',
   'test-duration-select': '24 h', 'test-duration-custom': '', 'organism': '', 'organism-custom': '',
   'effect-unit': '/1', 'custom-effect-unit': '',
   'concentrations': '0.1\n0.5\n1.0\n5.0\n10.0', 'total-organisms': '20\n20\n20\n20\n20', 'dead-organisms': '0\n2\n5\n15\n20',
