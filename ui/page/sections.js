@@ -208,6 +208,9 @@ export function benchmarkSection(extra, unit) {
     if (!isPresentNonZero(memberOf(doses, "bmc10"))) return "";
     const lines = BENCHMARK_LINES.map(([label, key]) =>
         resultLine(label, valueWithUnit(memberOf(doses, key), 4, unit)));
+    // Limits the analysis could not give are N/A, and the record says why.
+    const reason = memberOf(doses, "limits_reason");
+    if (typeof reason === "string" && reason !== "") lines.push(resultLine("Granice:", escapeHtml(reason)));
     return resultSection("Benchmark Doze (BMD)", lines);
 }
 
