@@ -1,8 +1,10 @@
 // The analyses on a five-group and a twelve-group test, the trimmed Spearman–Kärber and the
 // NOEC/LOEC tests on Finney's rotenone data, the benchmark bootstrap alone, and the floor: a
-// minimal loop doing the same bootstrap arithmetic for exactly five points.
-// Goals (median): one probit analysis with its 1000-replicate bootstrap within 25 µs and within
-// 1.3 times the floor (the ratio is printed after the table); one two-parameter
+// minimal loop doing the former point bootstrap's arithmetic (resampling five transformed points)
+// for exactly five points, the yardstick the organism bootstrap is held to.
+// Goals (median): one probit analysis with its 1000-replicate organism bootstrap within 1.1 times
+// the former point bootstrap's analysis (about 32 µs here) and within 1.3 times the floor (the
+// ratio is printed after the table); one two-parameter
 // maximum-likelihood analysis on 5 groups (fit, limits, tests) within 10 µs, and within 30 µs
 // with natural mortality estimated from a control.
 
