@@ -119,6 +119,7 @@ BootstrapEngine::BootstrapEngine(std::uint64_t seed) {
 BootstrapEngine bootstrap_generator(std::uint64_t seed) { return BootstrapEngine(seed); }
 
 BinomialDraw::BinomialDraw(std::uint64_t n, double p) : n_(n), p_(std::clamp(p, 0.0, 1.0)) {
+    thresholds_.assign(1, std::uint64_t{1} << 32);  // one outcome until a table is built
     if (!(p > 0.0)) return;  // always 0
     if (!(p < 1.0)) {
         lowest_ = n;
@@ -159,16 +160,18 @@ BinomialDraw::BinomialDraw(std::uint64_t n, double p) : n_(n), p_(std::clamp(p, 
     double total = 0.0;
     for (const double value : probabilities) total += value;
     double cumulative = 0.0;
+    thresholds_.clear();
     for (std::size_t j = 0; j + 1 < probabilities.size(); ++j) {
         cumulative += probabilities[j];
-        thresholds_.push_back(static_cast<std::uint32_t>(
+        thresholds_.push_back(static_cast<std::uint64_t>(
             std::min(0x1p32 - 1.0, std::floor(cumulative / total * 0x1p32))));
     }
+    thresholds_.push_back(std::uint64_t{1} << 32);
     // One walk through the sorted thresholds: the count at or below each bucket's bottom.
     guide_.resize(256);
     std::uint32_t count = 0;
     for (std::uint32_t bucket = 0; bucket < 256; ++bucket) {
-        while (count < thresholds_.size() && thresholds_[count] <= bucket << 24) ++count;
+        while (thresholds_[count] <= std::uint64_t{bucket} << 24) ++count;
         guide_[bucket] = count;
     }
 }
@@ -268,8 +271,10 @@ std::vector<BootstrapFit> organism_bootstrap(std::span<const OrganismGroup> grou
         draw.fill(generator, dead.data(), bootstrap_replicates);
         std::vector<Outcome>* remembered = memory.table_for(group.total);
         for (std::size_t r = 0; r < bootstrap_replicates; ++r) {
-            const Outcome outcome = memory.outcome(remembered, dead[r], group.total,
-                                                   control_dead[r], control_mortality[r]);
+            const Outcome outcome =
+                control ? memory.outcome(remembered, dead[r], group.total, control_dead[r],
+                                         control_mortality[r])
+                        : memory.outcome(remembered, dead[r], group.total, 0, 0.0);
             if (i == 0) {
                 first_adjusted[r] = outcome.adjusted;
                 first_y[r] = outcome.y;

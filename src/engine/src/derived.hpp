@@ -90,12 +90,11 @@ public:
             for (std::size_t k = 0; k < count; ++k) out[k] = drawn_without_table(generator);
             return;
         }
-        if (thresholds_.empty()) {
+        if (thresholds_.size() == 1) {
             for (std::size_t k = 0; k < count; ++k) out[k] = lowest_;
             return;
         }
-        const std::uint32_t* thresholds = thresholds_.data();
-        const std::size_t size = thresholds_.size();
+        const std::uint64_t* thresholds = thresholds_.data();
         const std::uint32_t* guide = guide_.data();
         std::uint64_t word = word_;
         bool half_left = half_left_;
@@ -107,7 +106,7 @@ public:
             // The outcome is lowest + the number of cumulative thresholds at or below u; the
             // guide gives that count for the bottom of u's bucket, and few lie inside a bucket.
             std::size_t below = guide[u >> 24];
-            while (below < size && thresholds[below] <= u) ++below;
+            while (thresholds[below] <= u) ++below;  // the sentinel above every u ends the walk
             out[k] = lowest_ + below;
         }
         word_ = word;
@@ -116,14 +115,15 @@ public:
     // The outcomes the table can give are lowest() … lowest() + width() - 1; width() is 0 when
     // there is no table.
     std::uint64_t lowest() const { return lowest_; }
-    std::size_t width() const { return table_ ? thresholds_.size() + 1 : 0; }
+    std::size_t width() const { return table_ ? thresholds_.size() : 0; }
 
 private:
     std::uint64_t drawn_without_table(BootstrapEngine& generator) const;
 
     std::uint64_t lowest_ = 0;
     bool table_ = true;
-    std::vector<std::uint32_t> thresholds_;  // 2^32 × P(X <= lowest + j), j < width - 1
+    // 2^32 × P(X <= lowest + j) for j < width - 1, then 2^32, a sentinel no uniform reaches.
+    std::vector<std::uint64_t> thresholds_;
     std::vector<std::uint32_t> guide_;       // thresholds at or below b × 2^24, b = 0 … 255
     std::uint64_t n_ = 0;                    // for the fallback
     double p_ = 0.0;
