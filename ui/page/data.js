@@ -11,6 +11,13 @@ export const DATA_COLUMNS = [
 
 // A plain decimal: digits with at most one decimal point or comma, an optional exponent.
 const DECIMAL = /^[+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?$/;
+// A count: decimal digits and nothing else, so "1.000" or "1,000" is never read as 1.
+const DIGITS = /^\d+$/;
+// A decimal whose digits before the exponent are not all zeros: not zero as written.
+const NONZERO_DIGIT = /^[^eE]*[1-9]/;
+
+// The most concentration groups one analysis takes; the native side refuses more as well.
+export const MAX_GROUPS = 10000;
 
 // The number a cell reads as ("1,5" and "1.5" both read 1.5), or NaN.
 export function readDecimal(text) {
@@ -35,16 +42,29 @@ function cellProblem(column, cell, what) {
     return "Stupac \"" + column.name + "\", redak " + cell.line + ": \"" + cell.text + "\" " + what + ".";
 }
 
+// A zero that was not written as zero (too small for a number, or -0) would silently make the row
+// part of the control group, so it is refused.
+function readConcentration(column, cell, value) {
+    if (value === 0 && NONZERO_DIGIT.test(cell.text)) {
+        return { problem: cellProblem(column, cell, "je premala vrijednost i pročitala bi se kao 0 (kontrola)") };
+    }
+    if (Object.is(value, -0)) {
+        return { problem: cellProblem(column, cell, "je negativna nula; kontrolna skupina upisuje se kao 0") };
+    }
+    if (value < 0) return { problem: cellProblem(column, cell, "je negativna koncentracija") };
+    return { value };
+}
+
 // A cell's value, or the message that says why it is not usable.
 function readCell(column, cell) {
     const value = readDecimal(cell.text);
     if (!Number.isFinite(value)) return { problem: cellProblem(column, cell, "nije broj") };
-    if (column.id === "concentrations") {
-        if (value < 0) return { problem: cellProblem(column, cell, "je negativna koncentracija") };
-        return { value };
-    }
+    if (column.id === "concentrations") return readConcentration(column, cell, value);
     if (!Number.isSafeInteger(value) || value < 0) {
         return { problem: cellProblem(column, cell, "nije cijeli broj veći ili jednak 0") };
+    }
+    if (!DIGITS.test(cell.text)) {
+        return { problem: cellProblem(column, cell, "treba upisati samo znamenkama, bez točke, zareza, predznaka i eksponenta") };
     }
     if (column.id === "total-organisms" && value === 0) {
         return { problem: cellProblem(column, cell, "- skupina mora imati barem jedan organizam") };
@@ -94,6 +114,13 @@ export function readExperiment() {
         data.concentrations.push(concentrations[i]);
         data.total_organisms.push(totals[i]);
         data.dead_organisms.push(dead[i]);
+    }
+    if (data.concentrations.length > MAX_GROUPS) {
+        return {
+            data: null, control: null,
+            problem: "Previše koncentracijskih skupina: " + data.concentrations.length +
+                "; analiza prima najviše " + MAX_GROUPS + " skupina.",
+        };
     }
     return { data, control, problem: null };
 }
