@@ -1,0 +1,65 @@
+// A test far larger than any real one. More than 10000 groups is refused with a message before any
+// command is sent, and by the native side too; 10000 groups are analysed while the page stays live
+// (the shell answers another request while the analysis runs, and the button shows it is busy),
+// and the data table draws a bounded number of rows. File commands keep the order they were made in.
+const { replaceNativeBridge } = await ui.module('page/native.js');
+const fail = (message) => { throw new Error(message); };
+const byId = (id) => document.getElementById(id);
+const bridge = window.vexamor;
+
+function groups(count) {
+  const index = Array.from({ length: count }, (_, i) => i);
+  return {
+    concentrations: index.map((i) => 0.01 * (i + 1)),
+    total_organisms: index.map(() => 20),
+    dead_organisms: index.map((i) => Math.min(20, Math.floor((i * 21) / count))),
+  };
+}
+function fill(data) {
+  byId('concentrations').value = data.concentrations.join('\n');
+  byId('total-organisms').value = data.total_organisms.join('\n');
+  byId('dead-organisms').value = data.dead_organisms.join('\n');
+}
+const clearResults = () => { byId('results-content').innerHTML = ''; byId('error-container').innerHTML = ''; };
+
+// One group too many: the page says so and sends nothing but the form.
+const calls = [];
+replaceNativeBridge({ invoke: (command, args) => { calls.push(command); return bridge.invoke(command, args); } });
+fill(groups(10001));
+clearResults();
+await ui.click('calculate-btn');
+await ui.waitFor(() => byId('error-container').textContent !== '');
+const refused = 'Greška: Previše koncentracijskih skupina: 10001; analiza prima najviše 10000 skupina.';
+if (byId('error-container').textContent !== refused) fail('page message ' + byId('error-container').textContent);
+if (JSON.stringify(calls) !== '["save_settings"]') fail('commands sent for a refused form: ' + calls);
+replaceNativeBridge(undefined);
+
+// The native side refuses the same data sent directly.
+const nativeAnswer = await bridge.invoke('calculate_lc50', { data: groups(10001) }).then(() => 'accepted', (m) => m);
+if (nativeAnswer !== 'Previše koncentracijskih skupina: analiza prima najviše 10000 skupina.') {
+  fail('native answer ' + nativeAnswer);
+}
+
+// The largest test taken: while it is analysed the page is busy but live.
+fill(groups(10000));
+clearResults();
+await ui.click('calculate-btn');
+await ui.waitFor(() => byId('calculate-btn').disabled);
+if (!byId('calculate-btn').querySelector('.spinner')) fail('the busy button shows no busy marker');
+const info = await bridge.appInfo();
+if (info.name !== ui.build.name) fail('appInfo ' + JSON.stringify(info));
+if (!byId('calculate-btn').disabled) fail('another request was answered only after the analysis ended');
+await ui.waitFor(() => !byId('calculate-btn').disabled);
+if (byId('error-container').textContent !== '') fail('analysis refused: ' + byId('error-container').textContent);
+const rows = byId('results-container').querySelectorAll('.data-table tbody tr');
+const omitted = byId('results-container').querySelector('.data-table .omitted-row');
+if (rows.length > 502) fail(rows.length + ' table rows');
+if (!omitted || !omitted.textContent.includes('još 9500 skupina')) fail('no note of the rows left out');
+
+// A save followed at once by a load, neither awaited: the load sees the save.
+const saved = bridge.invoke('save_settings', { state: { order: 'saved first' } });
+const loaded = bridge.invoke('load_settings', {});
+await saved;
+const state = await loaded;
+if (!state || state.order !== 'saved first') fail('load overtook save: ' + JSON.stringify(state));
+return { tableRows: rows.length };
