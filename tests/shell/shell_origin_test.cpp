@@ -49,7 +49,8 @@ TEST_F(ShellTest, TopLevelNavigationToAnotherOriginIsRefused) {
 }
 
 // A link out of the application goes to the desktop, and the view itself never connects to its
-// host: not for a plain link, one for a new window, or a middle click.
+// host: not for a plain link, one for a new window or a middle click. A script's own navigation
+// goes nowhere, and does not connect either.
 TEST_F(ShellTest, AnExternalLinkGoesToTheDesktopWithoutTheViewConnectingToItsHost) {
     ASSERT_TRUE(page_loaded("main"));
     CountingServer server;
@@ -60,12 +61,13 @@ TEST_F(ShellTest, AnExternalLinkGoesToTheDesktopWithoutTheViewConnectingToItsHos
         " return a; };"
         "link('').click();"
         "link('_blank').click();"
-        "link('').dispatchEvent(new MouseEvent('auxclick', {button: 1, bubbles: true, cancelable: true}));";
+        "link('').dispatchEvent(new MouseEvent('auxclick', {button: 1, bubbles: true, cancelable: true}));"
+        "location.href = '" + address + "';";
     run_script("main", script);
     const std::string expected = "browser " + address + "\n";
     EXPECT_TRUE(spin_until([&] { return read_text(opened_record()) == expected + expected + expected; }))
         << read_text(opened_record());
-    // A connection the view started would have arrived long before the desktop was asked twice.
+    // A connection the view started would arrive about when the desktop is asked; allow it time.
     spin_until([] { return false; }, 500);
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(std::string(webkit_web_view_get_uri(shell.web_view("main"))),
