@@ -58,7 +58,8 @@ function readConcentration(column, cell, value) {
 // A cell's value, or the message that says why it is not usable.
 function readCell(column, cell) {
     const value = readDecimal(cell.text);
-    if (!Number.isFinite(value)) return { problem: cellProblem(column, cell, "nije broj") };
+    if (Number.isNaN(value)) return { problem: cellProblem(column, cell, "nije broj") };
+    if (!Number.isFinite(value)) return { problem: cellProblem(column, cell, "je prevelik broj") };
     if (column.id === "concentrations") return readConcentration(column, cell, value);
     if (!Number.isSafeInteger(value) || value < 0) {
         return { problem: cellProblem(column, cell, "nije cijeli broj veći ili jednak 0") };

@@ -59,7 +59,8 @@ for (const [what, concentrations, totals, dead, expected] of [
     ['0.' + '0'.repeat(400) + '1', 'je premala vrijednost i pročitala bi se kao 0 (kontrola)'],
     ['-1,5e-400', 'je premala vrijednost i pročitala bi se kao 0 (kontrola)'],
     ['-0', 'je negativna nula; kontrolna skupina upisuje se kao 0'],
-    ['-0,0', 'je negativna nula; kontrolna skupina upisuje se kao 0']].map(([cell, what]) => [
+    ['-0,0', 'je negativna nula; kontrolna skupina upisuje se kao 0'],
+    ['1e400', 'je prevelik broj']].map(([cell, what]) => [
     'concentration ' + cell.slice(0, 12), '1\n\n' + cell, '10\n10', '0\n0',
     { data: null, control: null, problem: 'Stupac "Koncentracije", redak 3: "' + cell + '" ' + what + '.' }]),
   ['fractional count', '1\n2', '20\n10', '0\n2,5',
