@@ -40,15 +40,26 @@ if (nativeAnswer !== 'Previše koncentracijskih skupina: analiza prima najviše 
   fail('native answer ' + nativeAnswer);
 }
 
-// The largest test taken: while it is analysed the page is busy but live.
+// The largest test taken: while it is analysed the page is busy but live. Right after the analysis
+// is sent, the shell is asked for something else; that answer must come first, to a busy button.
+const order = [];
+replaceNativeBridge({
+  invoke(command, args) {
+    const pending = bridge.invoke(command, args);
+    if (command.startsWith('calculate_')) {
+      const button = byId('calculate-btn');
+      pending.then(() => order.push('analysis'), () => order.push('analysis'));
+      bridge.appInfo().then(() => order.push(button.disabled && button.querySelector('.spinner') ? 'appInfo, busy' : 'appInfo'));
+    }
+    return pending;
+  },
+});
 fill(groups(10000));
 clearResults();
 await ui.click('calculate-btn');
-await ui.waitFor(() => byId('calculate-btn').disabled);
-if (!byId('calculate-btn').querySelector('.spinner')) fail('the busy button shows no busy marker');
-const info = await bridge.appInfo();
-if (info.name !== ui.build.name) fail('appInfo ' + JSON.stringify(info));
-if (!byId('calculate-btn').disabled) fail('another request was answered only after the analysis ended');
+await ui.waitFor(() => order.length === 2);
+if (order.join(' | ') !== 'appInfo, busy | analysis') fail('answers in the order ' + order.join(' | '));
+replaceNativeBridge(undefined);
 await ui.waitFor(() => !byId('calculate-btn').disabled);
 if (byId('error-container').textContent !== '') fail('analysis refused: ' + byId('error-container').textContent);
 const rows = byId('results-container').querySelectorAll('.data-table tbody tr');
