@@ -18,8 +18,9 @@ const post = channel.postMessage.bind(channel);
 const parse = JSON.parse;
 const stringify = JSON.stringify;
 
+// Every message is written as a literal holding the key: a literal defines its members, so no
+// setter planted on Object.prototype ever sees the key.
 function send(message) {
-    message.key = channelKey;
     return post(message).then(function (answer) {
         const text = String(answer);
         if (text.charAt(0) === '1') {
@@ -36,7 +37,7 @@ function invoke(command, args) {
     } catch (error) {
         return Promise.reject(String(error && error.message ? error.message : error));
     }
-    return send({ kind: 'invoke', command: String(command), args: argsJson });
+    return send({ key: channelKey, kind: 'invoke', command: String(command), args: argsJson });
 }
 
 // Links out of the application go to the desktop, and the view never starts loading them: a
@@ -48,7 +49,7 @@ function handOutLink(event) {
         return;
     }
     event.preventDefault();
-    send({ kind: 'openLink', uri: String(link.href) }).catch(function () {});
+    send({ key: channelKey, kind: 'openLink', uri: String(link.href) }).catch(function () {});
 }
 document.addEventListener('click', handOutLink, true);
 document.addEventListener('auxclick', handOutLink, true);
@@ -56,8 +57,8 @@ document.addEventListener('auxclick', handOutLink, true);
 Object.defineProperty(window, 'vexamor', {
     value: Object.freeze({
         invoke: invoke,
-        appInfo: function () { return send({ kind: 'appInfo' }); },
-        closeWindow: function () { return send({ kind: 'closeWindow' }); }
+        appInfo: function () { return send({ key: channelKey, kind: 'appInfo' }); },
+        closeWindow: function () { return send({ key: channelKey, kind: 'closeWindow' }); }
     }),
     writable: false,
     configurable: false,

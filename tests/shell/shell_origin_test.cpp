@@ -75,7 +75,7 @@ TEST_F(ShellTest, AnExternalLinkGoesToTheDesktopWithoutTheViewConnectingToItsHos
 }
 
 // Only the top frame of our own page can call commands: an inner frame sees the message handler,
-// but whatever it sends is refused and nothing is written.
+// but whatever it sends is refused and nothing is written, even with what it could plant in the page.
 TEST_F(ShellTest, AnInnerFrameOfTheMainPageCannotCallCommands) {
     ASSERT_TRUE(page_loaded("main"));
     const fs::path log = sandbox / "home" / "Documents" / "Vexamor" / "log.csv";
@@ -84,8 +84,13 @@ TEST_F(ShellTest, AnInnerFrameOfTheMainPageCannotCallCommands) {
         "const frame = document.createElement('iframe'); document.body.appendChild(frame);"
         "const handler = frame.contentWindow.webkit.messageHandlers.vexamor;"
         "const answers = [];"
+        // A setter planted where the page's bridge builds its messages learns nothing.
+        "let planted;"
+        "Object.defineProperty(Object.prototype, 'key', {set(value) { planted = value; }, configurable: true});"
+        "await window.vexamor.appInfo();"
+        "delete Object.prototype.key;"
         "for (const message of ["
-        "    {kind: 'invoke', command: 'save_log_csv', args: '{\"csvContent\":\"x\\\\n\",\"needsHeader\":false}'},"
+        "    {key: planted, kind: 'invoke', command: 'save_log_csv', args: '{\"csvContent\":\"x\\\\n\",\"needsHeader\":false}'},"
         "    {kind: 'appInfo'}]) {"
         "  answers.push(String(await handler.postMessage(message)));"
         "}"
