@@ -2,6 +2,8 @@
 // comma read as a point, rows at concentration 0 pooled into the control group, and a Croatian
 // message (column and line) for anything that does not read cleanly.
 
+import { displayError } from "./messages.js";
+
 // The three columns as the user sees them, in row order.
 export const DATA_COLUMNS = [
     { id: "concentrations", name: "Koncentracije" },
@@ -186,12 +188,34 @@ export function fillFromBlock(fieldId, columns) {
     });
 }
 
+// Whether a text has more non-empty lines than `limit`; stops counting as soon as it has.
+function hasMoreLinesThan(text, limit) {
+    let count = 0;
+    for (let start = 0; start <= text.length;) {
+        const newline = text.indexOf("\n", start);
+        const end = newline < 0 ? text.length : newline;
+        if (text.slice(start, end).trim().length > 0 && ++count > limit) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A paste longer than any analysis takes (a heading line allowed) is refused whole: laying out
+// a field of a million lines alone holds the page for half a minute.
+const PASTE_TOO_LONG_MESSAGE = "Zalijepljeni tekst ima više od " + MAX_GROUPS + " redaka, a analiza prima najviše " +
+    MAX_GROUPS + " koncentracijskih skupina. Ništa nije zalijepljeno.";
+
 export function attachBlockPaste() {
     for (const column of DATA_COLUMNS) {
         const field = document.getElementById(column.id);
         if (!field) continue;
         field.addEventListener("paste", (event) => {
             const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+            if (hasMoreLinesThan(text, MAX_GROUPS + 1)) {
+                event.preventDefault();
+                displayError(PASTE_TOO_LONG_MESSAGE);
+                return;
+            }
             const columns = pastedColumns(text);
             if (!columns) return;
             event.preventDefault();

@@ -1,7 +1,8 @@
-// A test far larger than any real one. More than 10000 groups is refused with a message before any
-// command is sent, and by the native side too; 10000 groups are analysed while the page stays live
-// (the shell answers another request while the analysis runs, and the button shows it is busy),
-// and the data table draws a bounded number of rows. File commands keep the order they were made in.
+// A test far larger than any real one. A paste of more than 10000 lines is refused as it is pasted;
+// more than 10000 groups is refused with a message before any command is sent, and by the native
+// side too; 10000 groups are analysed while the page stays live (the shell answers another request
+// while the analysis runs, and the button shows it is busy), and the data table draws a bounded
+// number of rows. File commands keep the order they were made in.
 const { replaceNativeBridge } = await ui.module('page/native.js');
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
@@ -21,6 +22,28 @@ function fill(data) {
   byId('dead-organisms').value = data.dead_organisms.join('\n');
 }
 const clearResults = () => { byId('results-content').innerHTML = ''; byId('error-container').innerHTML = ''; };
+
+// A paste longer than any analysis takes is refused whole, before it lands in the field; one line
+// more (a heading) still pastes.
+function paste(id, text) {
+  const transfer = new DataTransfer();
+  transfer.setData('text/plain', text);
+  const event = new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true });
+  byId(id).dispatchEvent(event);
+  return event.defaultPrevented;
+}
+const block = (count) => 'Konc.\tX0\tXt\n' + Array.from({ length: count }, (_, i) => (i + 1) + '\t20\t1').join('\n');
+byId('concentrations').value = '1\n2';
+clearResults();
+if (!paste('concentrations', block(10001))) fail('an overlong paste went through');
+if (byId('concentrations').value !== '1\n2') fail('the field changed for a refused paste');
+const tooLong = 'Greška: Zalijepljeni tekst ima više od 10000 redaka, a analiza prima najviše 10000 koncentracijskih skupina. ' +
+  'Ništa nije zalijepljeno.';
+if (byId('error-container').textContent !== tooLong) fail('paste message ' + byId('error-container').textContent);
+clearResults();
+paste('concentrations', block(10000));
+if (byId('total-organisms').value.split('\n').length !== 10000) fail('a block of 10000 groups with its heading was not pasted');
+if (byId('error-container').textContent !== '') fail('message for a paste that fits');
 
 // One group too many: the page says so and sends nothing but the form.
 const calls = [];
