@@ -89,8 +89,8 @@ struct Channel {
     std::string key;
 };
 
-// 128 random bits as hex; a key from a weaker source would still differ per view, so the clock
-// and GLib's generator stand in when the kernel gives nothing.
+// 128 random bits as hex. Should the kernel give none, GLib's generator stands in: its keys still
+// differ per view and are still out of an inner frame's reach.
 std::string channel_key() {
     std::array<unsigned char, 16> bytes{};
     if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
@@ -184,7 +184,8 @@ void attach_transport(WebKitWebView* view, bridge::AppHandle& app, CommandLanes&
     static const std::string script = bridge_script();
     auto* channel = new Channel{view, &app, &lanes, channel_key()};
     // ui/bridge.js is the body of a function that takes the view's key.
-    const std::string keyed = "(function (channelKey) {\n" + script + "\n})(\"" + channel->key + "\");";
+    const std::string keyed =
+        "(function (channelKey) {\n" + script + "\n})(\"" + channel->key + "\");";
     std::string own_pages = std::string(kAppOrigin) + "/*";
     const gchar* allow_list[] = {own_pages.c_str(), nullptr};
     WebKitUserScript* user_script =

@@ -107,9 +107,10 @@ TEST_F(CommandLanesTest, FileCommandsRunInTheOrderTheyWereCalledWhileAnalysesRun
             lanes.submit("calculate_lc50", kSmallTest, app, [](bridge::Answer) {});
             lanes.submit("save_settings", "{\"state\":" + std::to_string(i) + "}", app,
                          [](bridge::Answer) {});
+            const std::string line = "line " + std::to_string(i) + "\\n";
             lanes.submit("save_log_csv",
-                         "{\"csvContent\":\"line " + std::to_string(i) + "\\n\",\"needsHeader\":false}",
-                         app, [](bridge::Answer) {});
+                         "{\"csvContent\":\"" + line + "\",\"needsHeader\":false}", app,
+                         [](bridge::Answer) {});
             lanes.submit("load_settings", "{}", app, [&](bridge::Answer answer) {
                 std::lock_guard<std::mutex> lock(guard);
                 loaded.push_back(answer ? answer.value().dump() : answer.message());

@@ -61,12 +61,14 @@ TEST_F(ShellTest, AnExternalLinkGoesToTheDesktopWithoutTheViewConnectingToItsHos
         " return a; };"
         "link('').click();"
         "link('_blank').click();"
-        "link('').dispatchEvent(new MouseEvent('auxclick', {button: 1, bubbles: true, cancelable: true}));"
+        "link('').dispatchEvent(new MouseEvent('auxclick',"
+        "    {button: 1, bubbles: true, cancelable: true}));"
         "location.href = '" + address + "';";
     run_script("main", script);
     const std::string expected = "browser " + address + "\n";
-    EXPECT_TRUE(spin_until([&] { return read_text(opened_record()) == expected + expected + expected; }))
-        << read_text(opened_record());
+    EXPECT_TRUE(spin_until([&] {
+        return read_text(opened_record()) == expected + expected + expected;
+    })) << read_text(opened_record());
     // A connection the view started would arrive about when the desktop is asked; allow it time.
     spin_until([] { return false; }, 500);
     EXPECT_EQ(server.connections(), 0);
@@ -75,7 +77,7 @@ TEST_F(ShellTest, AnExternalLinkGoesToTheDesktopWithoutTheViewConnectingToItsHos
 }
 
 // Only the top frame of our own page can call commands: an inner frame sees the message handler,
-// but whatever it sends is refused and nothing is written, even with what it could plant in the page.
+// but whatever it sends is refused and nothing is written, even with what it can plant in the page.
 TEST_F(ShellTest, AnInnerFrameOfTheMainPageCannotCallCommands) {
     ASSERT_TRUE(page_loaded("main"));
     const fs::path log = sandbox / "home" / "Documents" / "Vexamor" / "log.csv";
@@ -86,11 +88,13 @@ TEST_F(ShellTest, AnInnerFrameOfTheMainPageCannotCallCommands) {
         "const answers = [];"
         // A setter planted where the page's bridge builds its messages learns nothing.
         "let planted;"
-        "Object.defineProperty(Object.prototype, 'key', {set(value) { planted = value; }, configurable: true});"
+        "Object.defineProperty(Object.prototype, 'key',"
+        "    {set(value) { planted = value; }, configurable: true});"
         "await window.vexamor.appInfo();"
         "delete Object.prototype.key;"
         "for (const message of ["
-        "    {key: planted, kind: 'invoke', command: 'save_log_csv', args: '{\"csvContent\":\"x\\\\n\",\"needsHeader\":false}'},"
+        "    {key: planted, kind: 'invoke', command: 'save_log_csv',"
+        "     args: '{\"csvContent\":\"x\\\\n\",\"needsHeader\":false}'},"
         "    {kind: 'appInfo'}]) {"
         "  answers.push(String(await handler.postMessage(message)));"
         "}"
