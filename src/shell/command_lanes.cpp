@@ -1,39 +1,19 @@
 #include "command_lanes.hpp"
 
 #include <exception>
-#include <memory>
 #include <utility>
-
-#include <glib.h>
 
 namespace vexamor::shell {
 namespace {
 
-struct Call {
-    std::string command;
-    std::string args;
-    bridge::AppHandle* app;
-    bridge::Reply reply;
-};
-
 void run_call(bridge::AppHandle& app, const std::string& command, const std::string& args,
-              bridge::Reply reply) {
+              const bridge::Reply& reply) {
     try {
         bridge::dispatch(command, args, app, reply);
     } catch (const std::exception&) {
         // Commands report failures as values; anything else must not take the window down.
         reply(fail("command " + command + " failed unexpectedly"));
     }
-}
-
-void run_pooled(gpointer data, gpointer) {
-    std::unique_ptr<Call> call(static_cast<Call*>(data));
-    run_call(*call->app, call->command, call->args, std::move(call->reply));
-}
-
-// One thread: the lane's calls run one at a time, first called first run.
-GThreadPool* serial_pool() {
-    return g_thread_pool_new(run_pooled, nullptr, 1, FALSE, nullptr);
 }
 
 }  // namespace
@@ -46,23 +26,49 @@ Lane lane_of(std::string_view command) {
     return Lane::files;
 }
 
-CommandLanes::CommandLanes() : analyses_(serial_pool()), files_(serial_pool()) {}
+SerialWorker::SerialWorker() : thread_([this] { run(); }) {}
 
-CommandLanes::~CommandLanes() {
-    g_thread_pool_free(analyses_, FALSE, TRUE);
-    g_thread_pool_free(files_, FALSE, TRUE);
+SerialWorker::~SerialWorker() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void SerialWorker::push(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void SerialWorker::run() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping, and nothing left to do
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
 }
 
 void CommandLanes::submit(std::string command, std::string args, bridge::AppHandle& app,
                           bridge::Reply reply) {
     const Lane lane = lane_of(command);
     if (lane == Lane::window) {
-        run_call(app, command, args, std::move(reply));
+        run_call(app, command, args, reply);
         return;
     }
-    auto* call = new Call{std::move(command), std::move(args), &app, std::move(reply)};
-    // The call is queued even when no new thread could be started; the lane's thread takes it.
-    g_thread_pool_push(lane == Lane::analysis ? analyses_ : files_, call, nullptr);
+    SerialWorker& worker = lane == Lane::analysis ? analyses_ : files_;
+    worker.push([&app, command = std::move(command), args = std::move(args),
+                 reply = std::move(reply)] { run_call(app, command, args, reply); });
 }
 
 }  // namespace vexamor::shell
