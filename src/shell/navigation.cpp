@@ -1,5 +1,7 @@
 #include "navigation.hpp"
 
+#include <string_view>
+
 #include <webkit2/webkit2.h>
 
 #include "address_policy.hpp"
@@ -44,9 +46,32 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return FALSE;
 }
 
+// Nothing the page shows makes the view reach out on its own: no name look-ups or connections
+// ahead of a link.
+void keep_view_offline(WebKitWebView* view) {
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    // Off by default and deprecated in newer WebKitGTK; set anyway for the older ones.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    webkit_settings_set_enable_dns_prefetching(settings, FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+#if WEBKIT_CHECK_VERSION(2, 42, 0)
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        const std::string_view id = webkit_feature_get_identifier(feature);
+        if (id == "LinkPreconnect" || id == "LinkDNSPrefetch" || id == "LinkPrefetch" ||
+            id == "LinkPreconnectEarlyHints") {
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
+#endif
+}
+
 }  // namespace
 
 void attach_navigation_policy(WebKitWebView* view) {
+    keep_view_offline(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }
 

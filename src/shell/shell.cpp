@@ -11,6 +11,7 @@
 
 #include "app_identity.hpp"
 #include "asset_scheme.hpp"
+#include "command_lanes.hpp"
 #include "desktop_actions.hpp"
 #include "menu.hpp"
 #include "navigation.hpp"
@@ -35,6 +36,8 @@ struct Shell::State {
     Shell& shell;
     ShellHooks hooks;
     ShellAppHandle app_handle{shell};
+    // Declared after the handle it runs commands with, so it is finished before the handle goes.
+    CommandLanes lanes;
     GtkApplication* application = nullptr;
     WebKitWebContext* context = nullptr;
     std::map<std::string, OpenWindow, std::less<>> windows;
@@ -204,7 +207,7 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
     gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), column);
 
-    attach_transport(view, app_handle);
+    attach_transport(view, app_handle, lanes);
     attach_navigation_policy(view);
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
     g_signal_connect_data(

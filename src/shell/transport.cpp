@@ -1,15 +1,19 @@
 #include "transport.hpp"
 
-#include <exception>
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include <sys/random.h>
 #include <webkit2/webkit2.h>
 #include <nlohmann/json.hpp>
 
 #include "address_policy.hpp"
 #include "app_identity.hpp"
+#include "command_lanes.hpp"
+#include "desktop_actions.hpp"
 #include "ui_thread.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 
@@ -79,7 +83,29 @@ private:
 struct Channel {
     WebKitWebView* view;
     bridge::AppHandle* app;
+    CommandLanes* lanes;
+    // Known only to the bridge script in the top frame of this view's own pages: a message without
+    // it comes from another frame (an inner frame has the message handler too) and gets nothing.
+    std::string key;
 };
+
+// 128 random bits as hex. Should the kernel give none, GLib's generator stands in: its keys still
+// differ per view and are still out of an inner frame's reach.
+std::string channel_key() {
+    std::array<unsigned char, 16> bytes{};
+    if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(g_random_int_range(0, 256));
+        }
+    }
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return hex;
+}
 
 std::string string_property(JSCValue* object, const char* name) {
     JSCValue* property = jsc_value_object_get_property(object, name);
@@ -94,23 +120,29 @@ std::string string_property(JSCValue* object, const char* name) {
 }
 
 void handle(Channel& channel, JSCValue* message, std::shared_ptr<PendingReply> reply) {
-    // Pages of any other origin get nothing from the transport.
+    // Pages of any other origin, and frames other than the top one of our own pages, get nothing
+    // from the transport.
     const char* page = webkit_web_view_get_uri(channel.view);
-    if (page == nullptr || !is_app_address(page) || !jsc_value_is_object(message)) {
+    if (page == nullptr || !is_app_address(page) || !jsc_value_is_object(message) ||
+        string_property(message, "key") != channel.key) {
         reply->fail(kNotAppPage);
         return;
     }
     std::string kind = string_property(message, "kind");
     if (kind == "invoke") {
-        std::string command = string_property(message, "command");
-        std::string args = string_property(message, "args");
-        try {
-            bridge::dispatch(command, args, *channel.app,
-                             [reply](bridge::Answer answer) { reply->answer(answer); });
-        } catch (const std::exception&) {
-            // Commands report failures as values; anything else must not take the window down.
-            reply->fail("command " + command + " failed unexpectedly");
+        channel.lanes->submit(string_property(message, "command"),
+                              string_property(message, "args"), *channel.app,
+                              [reply](bridge::Answer answer) { reply->answer(answer); });
+        return;
+    }
+    if (kind == "openLink") {
+        // The page hands its links out instead of following them, so the view never reaches
+        // for the link's host itself.
+        std::string uri = string_property(message, "uri");
+        if (is_desktop_link(uri)) {
+            open_address(uri);
         }
+        reply->answer(nlohmann::ordered_json(nullptr));
         return;
     }
     if (kind == "appInfo") {
@@ -147,13 +179,17 @@ std::string bridge_script() {
 
 }  // namespace
 
-void attach_transport(WebKitWebView* view, bridge::AppHandle& app) {
+void attach_transport(WebKitWebView* view, bridge::AppHandle& app, CommandLanes& lanes) {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     static const std::string script = bridge_script();
+    auto* channel = new Channel{view, &app, &lanes, channel_key()};
+    // ui/bridge.js is the body of a function that takes the view's key.
+    const std::string keyed =
+        "(function (channelKey) {\n" + script + "\n})(\"" + channel->key + "\");";
     std::string own_pages = std::string(kAppOrigin) + "/*";
     const gchar* allow_list[] = {own_pages.c_str(), nullptr};
     WebKitUserScript* user_script =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(keyed.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
@@ -162,7 +198,7 @@ void attach_transport(WebKitWebView* view, bridge::AppHandle& app) {
                                                                            nullptr);
     std::string signal = std::string("script-message-with-reply-received::") + kChannel;
     g_signal_connect_data(
-        content, signal.c_str(), G_CALLBACK(on_message), new Channel{view, &app},
+        content, signal.c_str(), G_CALLBACK(on_message), channel,
         [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); }, GConnectFlags{});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The page <-> native transport: injects ui/bridge.js into the view's pages and answers their
-// messages (command calls go to the bridge's dispatcher; the rest are the shell's built-ins).
+// messages (command calls go to the bridge's dispatcher on their lane; the rest are the shell's
+// built-ins: application info, closing the window, handing a link to the desktop).
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -10,7 +11,10 @@ class AppHandle;
 
 namespace vexamor::shell {
 
-// The view must have its own user content manager; `app` must outlive the view.
-void attach_transport(WebKitWebView* view, bridge::AppHandle& app);
+class CommandLanes;
+
+// The view must have its own user content manager; `app` and `lanes` must outlive the view. Command
+// calls run on `lanes`; only the top frame of the view's own pages can make them.
+void attach_transport(WebKitWebView* view, bridge::AppHandle& app, CommandLanes& lanes);
 
 }  // namespace vexamor::shell

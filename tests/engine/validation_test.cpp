@@ -22,6 +22,22 @@ const std::string positive = "Sve koncentracije moraju biti pozitivne.";
 const std::string dead_above_total = "Broj uginulih ne može biti veći od ukupnog broja organizama.";
 const std::string zero_total = "Ukupan broj organizama ne može biti nula.";
 const std::string too_few_points = "Nedovoljno podataka za regresiju.";
+const std::string too_many_groups =
+    "Previše koncentracijskih skupina: analiza prima najviše 10000 skupina.";
+
+// `count` valid groups at rising concentrations, and one bad group after them.
+ExperimentData many_groups(std::size_t count) {
+    ExperimentData data;
+    for (std::size_t i = 0; i < count; ++i) {
+        data.concentrations.push_back(1.0 + static_cast<double>(i));
+        data.total_organisms.push_back(10);
+        data.dead_organisms.push_back(i % 11);
+    }
+    data.concentrations.push_back(-1.0);
+    data.total_organisms.push_back(10);
+    data.dead_organisms.push_back(1);
+    return data;
+}
 
 struct RejectedInput {
     const char* name;
@@ -75,8 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedInput{"NoOrganisms", {{1, 2, 4}, {10, 0, 10}, {1, 0, 3}}, zero_total, zero_total},
         RejectedInput{"NotANumberConcentration", {{1, nan, 4}, {10, 10, 10}, {1, 2, 3}},
                       positive, positive},
-        RejectedInput{"SingleGroup", {{1}, {10}, {5}}, too_few_points, three_concentrations}),
+        RejectedInput{"SingleGroup", {{1}, {10}, {5}}, too_few_points, three_concentrations},
+        // The bound comes before any group is looked at.
+        RejectedInput{"TenThousandAndOneGroups", many_groups(10000), too_many_groups,
+                      too_many_groups}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(GroupBound, TenThousandGroupsAreStillReadGroupByGroup) {
+    // 9999 good groups and a negative concentration: the groups are checked, not the bound.
+    const auto checked = validate_groups(many_groups(9999));
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.message(), positive);
+}
 
 TEST(CorrectedMortality, ReplacesOnlyTheExtremesOnBothScales) {
     struct Case {

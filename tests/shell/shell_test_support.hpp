@@ -137,11 +137,21 @@ inline std::string evaluate_text(WebKitWebView* view, const std::string& body) {
     return outcome.text;
 }
 
-// A local web server that only counts the connections it receives.
+// A web server on the loopback address that only counts the connections it receives.
 class CountingServer {
 public:
     CountingServer() : service_(g_socket_service_new()) {
-        port_ = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service_), nullptr, nullptr);
+        GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+        GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
+        GSocketAddress* bound = nullptr;
+        if (g_socket_listener_add_address(G_SOCKET_LISTENER(service_), any_port,
+                                          G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr,
+                                          &bound, nullptr)) {
+            port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+            g_object_unref(bound);
+        }
+        g_object_unref(any_port);
+        g_object_unref(loopback);
         g_signal_connect(service_, "incoming", G_CALLBACK(+[](GSocketService*, GSocketConnection*,
                                                               GObject*, gpointer data) -> gboolean {
                              ++*static_cast<int*>(data);

@@ -2,6 +2,8 @@
 // comma read as a point, rows at concentration 0 pooled into the control group, and a Croatian
 // message (column and line) for anything that does not read cleanly.
 
+import { displayError } from "./messages.js";
+
 // The three columns as the user sees them, in row order.
 export const DATA_COLUMNS = [
     { id: "concentrations", name: "Koncentracije" },
@@ -11,6 +13,13 @@ export const DATA_COLUMNS = [
 
 // A plain decimal: digits with at most one decimal point or comma, an optional exponent.
 const DECIMAL = /^[+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?$/;
+// A count: decimal digits and nothing else, so "1.000" or "1,000" is never read as 1.
+const DIGITS = /^\d+$/;
+// A decimal whose digits before the exponent are not all zeros: not zero as written.
+const NONZERO_DIGIT = /^[^eE]*[1-9]/;
+
+// The most concentration groups one analysis takes; the native side refuses more as well.
+export const MAX_GROUPS = 10000;
 
 // The number a cell reads as ("1,5" and "1.5" both read 1.5), or NaN.
 export function readDecimal(text) {
@@ -35,16 +44,30 @@ function cellProblem(column, cell, what) {
     return "Stupac \"" + column.name + "\", redak " + cell.line + ": \"" + cell.text + "\" " + what + ".";
 }
 
+// A zero that was not written as zero (too small for a number, or -0) would silently make the row
+// part of the control group, so it is refused.
+function readConcentration(column, cell, value) {
+    if (value === 0 && NONZERO_DIGIT.test(cell.text)) {
+        return { problem: cellProblem(column, cell, "je premala vrijednost i pročitala bi se kao 0 (kontrola)") };
+    }
+    if (Object.is(value, -0)) {
+        return { problem: cellProblem(column, cell, "je negativna nula; kontrolna skupina upisuje se kao 0") };
+    }
+    if (value < 0) return { problem: cellProblem(column, cell, "je negativna koncentracija") };
+    return { value };
+}
+
 // A cell's value, or the message that says why it is not usable.
 function readCell(column, cell) {
     const value = readDecimal(cell.text);
-    if (!Number.isFinite(value)) return { problem: cellProblem(column, cell, "nije broj") };
-    if (column.id === "concentrations") {
-        if (value < 0) return { problem: cellProblem(column, cell, "je negativna koncentracija") };
-        return { value };
-    }
+    if (Number.isNaN(value)) return { problem: cellProblem(column, cell, "nije broj") };
+    if (!Number.isFinite(value)) return { problem: cellProblem(column, cell, "je prevelik broj") };
+    if (column.id === "concentrations") return readConcentration(column, cell, value);
     if (!Number.isSafeInteger(value) || value < 0) {
         return { problem: cellProblem(column, cell, "nije cijeli broj veći ili jednak 0") };
+    }
+    if (!DIGITS.test(cell.text)) {
+        return { problem: cellProblem(column, cell, "treba upisati samo znamenkama, bez točke, zareza, predznaka i eksponenta") };
     }
     if (column.id === "total-organisms" && value === 0) {
         return { problem: cellProblem(column, cell, "- skupina mora imati barem jedan organizam") };
@@ -94,6 +117,13 @@ export function readExperiment() {
         data.concentrations.push(concentrations[i]);
         data.total_organisms.push(totals[i]);
         data.dead_organisms.push(dead[i]);
+    }
+    if (data.concentrations.length > MAX_GROUPS) {
+        return {
+            data: null, control: null,
+            problem: "Previše koncentracijskih skupina: " + data.concentrations.length +
+                "; analiza prima najviše " + MAX_GROUPS + " skupina.",
+        };
     }
     return { data, control, problem: null };
 }
@@ -158,12 +188,34 @@ export function fillFromBlock(fieldId, columns) {
     });
 }
 
+// Whether a text has more non-empty lines than `limit`; stops counting as soon as it has.
+function hasMoreLinesThan(text, limit) {
+    let count = 0;
+    for (let start = 0; start <= text.length;) {
+        const newline = text.indexOf("\n", start);
+        const end = newline < 0 ? text.length : newline;
+        if (text.slice(start, end).trim().length > 0 && ++count > limit) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A paste longer than any analysis takes (a heading line allowed) is refused whole: laying out
+// a field of a million lines alone holds the page for half a minute.
+const PASTE_TOO_LONG_MESSAGE = "Zalijepljeni tekst ima više od " + MAX_GROUPS + " redaka, a analiza prima najviše " +
+    MAX_GROUPS + " koncentracijskih skupina. Ništa nije zalijepljeno.";
+
 export function attachBlockPaste() {
     for (const column of DATA_COLUMNS) {
         const field = document.getElementById(column.id);
         if (!field) continue;
         field.addEventListener("paste", (event) => {
             const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+            if (hasMoreLinesThan(text, MAX_GROUPS + 1)) {
+                event.preventDefault();
+                displayError(PASTE_TOO_LONG_MESSAGE);
+                return;
+            }
             const columns = pastedColumns(text);
             if (!columns) return;
             event.preventDefault();

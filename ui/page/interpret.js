@@ -3,6 +3,9 @@
 
 import { escapeHtml, formatFixed, formatWhole } from "./format.js";
 
+// The data table draws at most this many groups; a long test stays a page, not a freeze.
+const MAX_TABLE_ROWS = 500;
+
 function isUsableNumber(value) {
     return typeof value === "number" && !Number.isNaN(value);
 }
@@ -169,6 +172,12 @@ function summaryRowMarkup(exposedCounts, deadCounts) {
         "</tr>";
 }
 
+// The rows beyond the table's bound are counted in its summary row but not drawn one by one.
+function omittedRowMarkup(count) {
+    return '<tr class="omitted-row"><td class="cell-left" colspan="5">… još ' + count +
+        " skupina nije prikazano u tablici (uključene su u analizu i u zbroj).</td></tr>";
+}
+
 // The pooled control group, above the treated groups and outside their summary row.
 function controlRowMarkup(control) {
     const mortality = (control.dead / control.total) * 100;
@@ -190,8 +199,10 @@ export function createResultsTable(data, unit, control) {
     if (concentrations.length === 0) return "<p>Nema podataka za prikaz tablice</p>";
 
     const rowCount = Math.min(concentrations.length, exposed.length, dead.length);
+    const shownCount = Math.min(rowCount, MAX_TABLE_ROWS);
     let rows = "";
-    for (let i = 0; i < rowCount; i++) rows += dataRowMarkup(concentrations[i], exposed[i], dead[i], i);
+    for (let i = 0; i < shownCount; i++) rows += dataRowMarkup(concentrations[i], exposed[i], dead[i], i);
+    if (shownCount < rowCount) rows += omittedRowMarkup(rowCount - shownCount);
     if (exposed.length > 0 && dead.length > 0) rows += summaryRowMarkup(exposed, dead);
     if (control && isUsableNumber(control.total) && control.total > 0) rows = controlRowMarkup(control) + rows;
 

@@ -9,6 +9,8 @@ inline constexpr std::string_view too_few_concentrations =
     "Spearman-Kärber metoda zahtijeva barem 3 koncentracije.";
 inline constexpr std::string_view unequal_lengths = "Svi nizovi moraju imati istu duljinu.";
 inline constexpr std::string_view no_data = "Nema podataka.";
+inline constexpr std::string_view too_many_groups =
+    "Previše koncentracijskih skupina: analiza prima najviše 10000 skupina.";
 inline constexpr std::string_view concentration_not_positive =
     "Sve koncentracije moraju biti pozitivne.";
 inline constexpr std::string_view dead_exceeds_total =

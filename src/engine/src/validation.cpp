@@ -9,11 +9,19 @@
 
 namespace vexamor::engine {
 
+namespace {
+
+// Beyond any real test; keeps one analysis (and the table the page draws from it) bounded.
+constexpr std::size_t max_groups = 10000;
+
+}  // namespace
+
 Result<void> validate_groups(const ExperimentData& data) {
     const auto count = data.concentrations.size();
     if (data.total_organisms.size() != count || data.dead_organisms.size() != count)
         return fail(std::string(messages::unequal_lengths));
     if (count == 0) return fail(std::string(messages::no_data));
+    if (count > max_groups) return fail(std::string(messages::too_many_groups));
     for (std::size_t i = 0; i < count; ++i) {
         // Written as "not above zero" so that a NaN concentration is refused as well.
         if (!(data.concentrations[i] > 0.0))

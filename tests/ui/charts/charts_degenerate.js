@@ -116,7 +116,14 @@ for (const [c, label] of labelCases) {
 await ui.set('unit', 'custom');
 await ui.set('custom-unit', '<img src=x onerror="window.unitMarkupRan=1">');
 draw('Probit', regressionRecord('Probit', [1, 10], [4, 6], []));
-await new Promise((resolve) => setTimeout(resolve, 300));
+// A missing image of our own, asked for after the legend: once its error has fired, an image the
+// unit had made (asked for earlier, from the same place) has fired its handler too.
+await new Promise((resolve) => {
+  const probe = new Image();
+  probe.onerror = resolve;
+  probe.onload = resolve;
+  probe.src = 'no-such-image-' + Date.now() + '.png';
+});
 if (document.querySelector('#chart-legend img')) fail('the unit became an element');
 if (!legendTexts()[2].endsWith('<img src=x onerror="window.unitMarkupRan=1">')) fail('unit text ' + legendTexts()[2]);
 if (window.unitMarkupRan) fail('the unit text ran as script');

@@ -90,7 +90,6 @@ await ui.set('dead-organisms', '0\n2\n5\n8\n10');
 outcome = await press('calculate-btn');
 if (outcome.error) fail('calculation: ' + outcome.error);
 sent = null;
-await new Promise((resolve) => setTimeout(resolve, 1100));  // reports are named to the second
 outcome = await press('print-btn');
 if (!sent || sent.slope !== null || sent.intercept !== null || sent.rSquared !== null) fail('Spearman–Kärber regression values');
 if (typeof sent.lowerCi !== 'number' || typeof sent.upperCi !== 'number') fail('Spearman–Kärber limits missing');

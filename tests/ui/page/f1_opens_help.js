@@ -6,7 +6,9 @@ if (await helpWindows() !== 0) fail('Help open before F1');
 await ui.key('F1', 'main');
 await ui.waitFor(async () => (await helpWindows()) === 1);
 await ui.key('F1', 'main');
-await ui.sleep(1500);
+// The key is handled before ui.key answers; a round trip to the open window's page confirms it is
+// the one that stayed.
+await ui.waitFor(() => ui.eval('helpwin', 'return document.readyState === "complete";'));
 const count = await helpWindows();
 if (count !== 1) fail(count + ' Help windows after the second F1');
 return 'one Help window';

@@ -31,8 +31,10 @@ const groups = (c, t, d) => ({ concentrations: c, total_organisms: t, dead_organ
 for (const [what, concentrations, totals, dead, expected] of [
   ['blank lines, spaces, tabs and CR LF', '\r\n 0.1 \r\n\r\n\t0.5\t\r\n1e1\r\n', '20\r\n\r\n 20\n20 ', '\n0\n \n5\r\n9',
     { data: groups([0.1, 0.5, 10], [20, 20, 20], [0, 5, 9]), control: null, problem: null }],
-  ['decimal comma and point read alike', '1,5\n0,25\n2.5\n,5\n3,', '20,0\n10\n10\n10\n10', '0\n3\n1,0\n2\n4',
+  ['decimal comma and point read alike', '1,5\n0,25\n2.5\n,5\n3,', '20\n10\n10\n10\n10', '0\n3\n1\n2\n4',
     { data: groups([1.5, 0.25, 2.5, 0.5, 3], [20, 10, 10, 10, 10], [0, 3, 1, 2, 4]), control: null, problem: null }],
+  ['zero written in other ways is still the control', '0,000\n0e5\n1', '10\n10\n10', '1\n0\n2',
+    { data: groups([1], [10], [2]), control: { total: 20, dead: 1 }, problem: null }],
   ['rows at concentration 0 are the control, pooled', '0\n1\n0,0\n2', '20\n10\n10\n10', '1\n2\n2\n5',
     { data: groups([1, 2], [10, 10], [2, 5]), control: { total: 30, dead: 3 }, problem: null }],
   ['text in the concentrations', '1\n\nabc\n2', '1\n2', '0\n0',
@@ -45,6 +47,22 @@ for (const [what, concentrations, totals, dead, expected] of [
     { data: null, control: null, problem: 'Stupac "Koncentracije", redak 2: "-2" je negativna koncentracija.' }],
   ['hexadecimal count', '1\n2', '0x14\n10', '0\n0',
     { data: null, control: null, problem: 'Stupac "X0 (ukupno)", redak 1: "0x14" nije broj.' }],
+  // A count is digits only: a thousands separator or a written fraction never shrinks it.
+  ...[['1.000', 'X0 (ukupno)'], ['1,000', 'X0 (ukupno)'], ['1e3', 'X0 (ukupno)'], ['20,0', 'X0 (ukupno)'],
+    ['+5', 'Xt (uginulo)'], ['0.0', 'Xt (uginulo)']].map(([cell, column]) => [
+    'count written as ' + cell, '1\n2', column === 'X0 (ukupno)' ? '20\n' + cell : '20\n10',
+    column === 'Xt (uginulo)' ? '0\n' + cell : '0\n0',
+    { data: null, control: null,
+      problem: 'Stupac "' + column + '", redak 2: "' + cell + '" treba upisati samo znamenkama, bez točke, zareza, predznaka i eksponenta.' }]),
+  // A concentration that is not zero as written, but reads as zero, would silently join the control.
+  ...[['1e-400', 'je premala vrijednost i pročitala bi se kao 0 (kontrola)'],
+    ['0.' + '0'.repeat(400) + '1', 'je premala vrijednost i pročitala bi se kao 0 (kontrola)'],
+    ['-1,5e-400', 'je premala vrijednost i pročitala bi se kao 0 (kontrola)'],
+    ['-0', 'je negativna nula; kontrolna skupina upisuje se kao 0'],
+    ['-0,0', 'je negativna nula; kontrolna skupina upisuje se kao 0'],
+    ['1e400', 'je prevelik broj']].map(([cell, what]) => [
+    'concentration ' + cell.slice(0, 12), '1\n\n' + cell, '10\n10', '0\n0',
+    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 3: "' + cell + '" ' + what + '.' }]),
   ['fractional count', '1\n2', '20\n10', '0\n2,5',
     { data: null, control: null, problem: 'Stupac "Xt (uginulo)", redak 2: "2,5" nije cijeli broj veći ili jednak 0.' }],
   ['empty group', '1\n2', '20\n0', '0\n0',

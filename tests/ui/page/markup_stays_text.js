@@ -3,6 +3,14 @@
 const { displayError } = await ui.module('page/messages.js');
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
+// A missing image of our own, asked for after the markup under test: once its error has fired, an
+// image that markup had made (asked for earlier, from the same place) has fired its handler too.
+const imagesSettled = () => new Promise((resolve) => {
+  const probe = new Image();
+  probe.onerror = resolve;
+  probe.onload = resolve;
+  probe.src = 'no-such-image-' + Date.now() + '.png';
+});
 const restoredUnit = '<img src=x onerror="window.pageHijacked = \'unit\'">';
 
 if (byId('custom-unit').value !== restoredUnit) fail('tampered unit not restored as text: ' + byId('custom-unit').value);
@@ -12,7 +20,7 @@ async function calculateAndCheck(unit) {
   byId('results-content').innerHTML = '';
   await ui.click('calculate-btn');
   await ui.waitFor(() => byId('results-content').textContent !== '' && !byId('calculate-btn').disabled);
-  await ui.sleep(500);  // a failing image load would have fired its handler by now
+  await imagesSettled();
   const results = byId('results-container');
   const injected = results.querySelectorAll('img, b, script');
   if (injected.length) fail('markup from user text became elements: ' + injected[0].outerHTML);
@@ -29,13 +37,13 @@ await calculateAndCheck(typedUnit);
 
 // A message is shown as text too, whatever it holds.
 displayError('<img src=z onerror="window.pageHijacked = \'message\'">');
-await ui.sleep(500);
+await imagesSettled();
 if (byId('error-container').querySelector('img')) fail('message markup became an element');
 if (byId('error-container').textContent !== 'Greška: <img src=z onerror="window.pageHijacked = \'message\'">') {
   fail('message text ' + byId('error-container').textContent);
 }
 if (window.pageHijacked !== undefined) fail('a handler from user text ran: ' + window.pageHijacked);
 window.scrollTo(0, 0);
-await ui.sleep(200);
+await ui.waitFor(() => window.scrollY === 0);
 await ui.snapshot('main', 'page-markup-as-text.png');
 return 'inert';

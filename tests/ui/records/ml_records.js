@@ -69,7 +69,6 @@ replaceNativeBridge({
 await ui.set('concentrations', '1\n2\n4\n8\n16');
 await ui.set('total-organisms', '20\n20\n20\n20\n20');
 await ui.set('dead-organisms', '3\n5\n10\n16\n20');
-await new Promise((resolve) => setTimeout(resolve, 1100));  // reports are named to the second
 await press('print-btn');
 const withControl = lastAnalysisAnswer().answer;
 const comparisons = withControl.additional_values.noec_loec_test.comparisons;

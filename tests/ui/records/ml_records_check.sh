@@ -29,6 +29,9 @@ for i in 29 30 31 32; do [[ ${entry[$i]} =~ ^[0-9]+\.[0-9]{4}$ ]] || fail "EC li
 [[ ${entry[33]} == "$chi" && ${entry[34]} == "$df" && ${entry[35]} == "$p" ]] || fail "fit ${entry[*]:33:3}, expected $chi $df $p"
 [[ ${entry[36]} == N/A && ${entry[39]} == N/A && ${entry[41]} == N/A ]] || fail "control/trim ${entry[*]:36}"
 
+# In the order written: a report named in the same second as the one before carries "_2", which
+# sorts after it by byte value (not in every locale's collation).
+LC_COLLATE=C
 reports=("$home"/Documents/Vexamor/*.pdf)
 [[ ${#reports[@]} -eq 2 ]] || fail "expected two reports, found ${#reports[@]}"
 pdf=${reports[0]}

@@ -65,7 +65,6 @@ if (recordLine(logText)[8] !== formatFixed(newer.lc50, 4)) fail('logged LC50 is 
 
 // Changed method: calculated by the new method and shown before the report.
 await ui.set('method', 'Logit');
-await new Promise((resolve) => setTimeout(resolve, 1100));  // reports are named to the second
 await press('print-btn');
 if (analyses().join() !== 'calculate_logit') fail('changed method: ' + calls.join());
 if (text('chart-title') !== 'Logit regresijska analiza') fail('chart title ' + text('chart-title'));

@@ -17,6 +17,9 @@ mapfile -t lines < "$log"
 IFS=, read -r -a first <<< "${lines[1]}"
 [[ ${first[19]} == "$bmcu10" ]] || fail "logged BMCU10 ${first[19]}, shown $bmcu10"
 [[ $(grep -c '^[0-9]\{4\}-' "$log") -eq 3 ]] || fail "expected 3 entries"
+# In the order written: a report named in the same second as the one before carries "_2", which
+# sorts after it by byte value (not in every locale's collation).
+LC_COLLATE=C
 reports=("$home"/Documents/Vexamor/*.pdf)
 [[ ${#reports[@]} -eq 2 ]] || fail "expected 2 reports, found ${#reports[@]}"
 pdftotext "${reports[0]}" - | grep -q "^LC50/EC50: ${first[8]} " || fail "the first report does not print the logged LC50 ${first[8]}"
