@@ -122,7 +122,8 @@ TEST_F(Cli, LogFallsBackWhenDocumentsRefusesNewFiles) {
     const auto documents = home.path() / "Documents/Vexamor";
     std::filesystem::create_directories(documents);
     vexamor::testing::ImmutableFolder sealed(documents);
-    if (!sealed.applied()) GTEST_SKIP() << "chattr +i is not available on this file system";
+    // A folder that cannot be sealed is a failure, not a skip: the fallback would go untested.
+    ASSERT_TRUE(sealed.applied()) << "chattr +i is not available on this file system";
     const auto fallback = home.path() / ".local/share/Vexamor";
     const Outcome log = run({"call", "save_log_csv", R"({"csvContent":"a\n","needsHeader":true})"});
     EXPECT_EQ(log.status, 0) << log.err;

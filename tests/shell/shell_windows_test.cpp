@@ -135,7 +135,8 @@ TEST_F(ShellTest, OpenDataFolderOpensTheFallbackFolderWhenDocumentsRefusesNewFil
     fs::remove_all(home);
     fs::create_directories(home / "Documents" / "Vexamor");
     vexamor::testing::ImmutableFolder sealed(home / "Documents" / "Vexamor");
-    if (!sealed.applied()) GTEST_SKIP() << "chattr +i is not available on this file system";
+    // A folder that cannot be sealed is a failure, not a skip: the fallback would go untested.
+    ASSERT_TRUE(sealed.applied()) << "chattr +i is not available on this file system";
     setenv("HOME", home.c_str(), 1);
     shell.activate_menu("open_data");
     std::string expected = "xdg-open " + (home / ".local/share/Vexamor").string() + "\n";
@@ -221,9 +222,7 @@ TEST_F(ShellTest, EveryMenuEntryIsAnApplicationActionAndHelpIsOnF1ThroughTheAppl
 // start is the real `vexamor`.
 TEST_F(ShellTest, StartingTheApplicationAgainPresentsTheRunningMainWindowAndExits) {
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(shell.application()));
-    if (bus == nullptr) {
-        GTEST_SKIP() << "no session bus: run the test under dbus-run-session";
-    }
+    ASSERT_NE(bus, nullptr) << "no session bus: run the test under dbus-run-session";
     GtkWidget* main_window = GTK_WIDGET(shell.window("main"));
     gtk_widget_hide(main_window);
     ASSERT_FALSE(gtk_widget_get_visible(main_window));
