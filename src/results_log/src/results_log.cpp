@@ -31,23 +31,6 @@ std::string valid_utf8(const std::string& bytes) {
     return nlohmann::json::parse(json).get<std::string>();
 }
 
-// Up to `limit` bytes from the start of the file behind `fd`.
-Result<std::string> read_prefix(int fd, std::size_t limit) {
-    std::string bytes(limit, '\0');
-    std::size_t filled = 0;
-    while (filled < limit) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, limit - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return fail(std::strerror(errno));
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return bytes;
-}
-
 // Closes the descriptor when the scope ends.
 class OpenLog {
 public:
@@ -305,7 +288,7 @@ Result<std::optional<std::string>> read_log_header(const Result<std::filesystem:
     struct stat metadata {};
     Result<std::string> prefix = fail("nije obična datoteka");
     if (::fstat(fd, &metadata) != 0) prefix = fail(std::strerror(errno));
-    else if (S_ISREG(metadata.st_mode)) prefix = read_prefix(fd, log_header_read_limit);
+    else if (S_ISREG(metadata.st_mode)) prefix = read_at(fd, 0, log_header_read_limit);
     ::close(fd);
     if (!prefix) return fail("Ne mogu pročitati " + text::quoted_path(*path) + ": " + prefix.message());
     if (prefix->empty()) return std::optional<std::string>();
