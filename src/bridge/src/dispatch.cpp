@@ -9,6 +9,8 @@
 #include "report_command.hpp"
 #include "vexamor/bridge/arguments.hpp"
 #include "vexamor/engine/analysis.hpp"
+#include "vexamor/engine/json_text.hpp"
+#include "vexamor/engine/observations.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
 #include "vexamor/text_forms.hpp"
@@ -44,21 +46,94 @@ std::string answer_text(const Record& record) {
     else return compact(Json(record));
 }
 
-// The arguments every analysis reads: the groups, and the optional control group with the
-// highest control mortality of a valid test.
-Result<engine::ExperimentData> read_analysis_input(ArgumentReader& read) {
-    engine::ExperimentData data = read.experiment_data("data");
-    data.control = read.optional_control("control");
+// What an analysis reads: the pooled groups, or replicate vessels observed over time.
+struct AnalysisInput {
+    engine::ExperimentData data;
+    std::optional<engine::ObservedTest> observed;
+};
+
+// The arguments every analysis reads: the groups (`data`, or `observations` in its place), the
+// optional control group with the highest control mortality of a valid test.
+Result<AnalysisInput> read_analysis_input(ArgumentReader& read) {
+    AnalysisInput input;
+    const auto observations = read.optional_observations("observations");
+    if (!observations) input.data = read.experiment_data("data");
+    if (!observations) input.data.control = read.optional_control("control");
     const std::optional<double> limit = read.optional_number("control_limit");
     if (!read.ok()) return read.failure();
+    const std::string command(read.command());
+    if (observations && (read.present("data") || read.present("control")))
+        return fail(command + ": argument 'observations': uz promatranja posuda ne zadaju se "
+                              "'data' ni 'control' (kontrola su posude koncentracije 0).");
     if (limit) {
         if (!(*limit >= 0.0 && *limit < 1.0))
-            return fail(std::string(read.command()) +
+            return fail(command +
                         ": argument 'control_limit': očekuje se broj od 0 do 1 (bez 1), primljeno: " +
                         nlohmann::ordered_json(*limit).dump());
-        data.control_limit = *limit;
+        input.data.control_limit = *limit;
     }
-    return data;
+    if (observations) {
+        auto observed = engine::split_by_time(*observations, input.data.control_limit);
+        if (!observed) return fail(command + ": argument 'observations': " + observed.message());
+        input.observed = std::move(observed).value();
+    }
+    return input;
+}
+
+std::string text_of_time(double hours) {
+    std::string text;
+    engine::JsonText{text}.value(hours);
+    return text;
+}
+
+// Each observation time analysed on its own pooled counts, its record carrying the replicates
+// block. A time that cannot be analysed has a null result and its message; when no time can be,
+// the command fails with every time's message.
+template <class Run>
+TextAnswer observed_answer(const engine::ObservedTest& observed, Run run) {
+    std::string text = "{\"endpoint\":\"" + std::string(engine::endpoint_name(observed.endpoint)) +
+                       "\",\"times\":[";
+    std::string failures;
+    bool any_result = false;
+    for (std::size_t k = 0; k < observed.times.size(); ++k) {
+        const engine::TimePoint& point = observed.times[k];
+        Result<std::string> record = run(point.data);
+        std::string result = "null";
+        std::string error = "null";
+        if (record) {
+            any_result = true;
+            result = std::move(record).value();
+            result.pop_back();  // the record's closing brace: the replicates block goes last
+            result += ",\"replicates\":" + engine::json_text(point.replicates) + "}";
+        } else {
+            error.clear();
+            engine::JsonText{error}.value(std::string_view(record.message()));
+            failures += " " + text_of_time(point.time) + " h: " + record.message();
+        }
+        std::string warnings;
+        engine::JsonText out{warnings};
+        out.array([&] {
+            for (const std::string& warning : point.warnings) {
+                out.element();
+                out.value(std::string_view(warning));
+            }
+        });
+        if (k > 0) text += ",";
+        text += "{\"time\":" + text_of_time(point.time) + ",\"result\":" + result +
+                ",\"error\":" + error + ",\"warnings\":" + warnings + "}";
+    }
+    if (!any_result) return fail("Nijedno vrijeme očitanja nije moguće analizirati." + failures);
+    return text + "]}";
+}
+
+// The answer for the input: one record for the groups, or one per observation time.
+// `run` analyses one data set and answers its record's text.
+template <class Run>
+TextAnswer analysed(const AnalysisInput& input, Run run) {
+    if (input.observed) return observed_answer(*input.observed, run);
+    auto record = run(input.data);
+    if (!record) return record.failure();
+    return std::move(record).value();
 }
 
 // One analysis command: reads its input, runs the analysis, writes its record.
@@ -66,32 +141,37 @@ template <auto Analyse>
 TextAnswer analysis(ArgumentReader& read, AppHandle&) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
-    const engine::ExperimentData& data = *input;
-    auto result = Analyse(data);
-    if (!result) return result.failure();
-    return answer_text(result.value());
+    return analysed(*input, [](const engine::ExperimentData& data) -> Result<std::string> {
+        auto result = Analyse(data);
+        if (!result) return result.failure();
+        return answer_text(result.value());
+    });
 }
 
 // A least-squares analysis, whose bootstrap draws with the front end's seed when it has one and
-// otherwise with the seed the request itself gives.
+// otherwise with the seed the request itself gives (per observation time, its pooled counts).
 template <class Record, Result<Record> (*Analyse)(const engine::ExperimentData&, std::uint64_t)>
 TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
-    const std::uint64_t seed =
-        app.bootstrap_seed().value_or(engine::request_seed(read.command(), *input));
-    auto result = Analyse(*input, seed);
-    if (!result) return result.failure();
-    return answer_text(result.value());
+    return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
+        const std::uint64_t seed =
+            app.bootstrap_seed().value_or(engine::request_seed(read.command(), data));
+        auto result = Analyse(data, seed);
+        if (!result) return result.failure();
+        return answer_text(result.value());
+    });
 }
 
 // Spearman–Kärber notes its adjustments of the data on the front end's diagnostics stream.
 TextAnswer spearman_karber(ArgumentReader& read, AppHandle& app) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
-    auto result = engine::calculate_spearman_karber(*input, app.diagnostics());
-    if (!result) return result.failure();
-    return answer_text(result.value());
+    return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
+        auto result = engine::calculate_spearman_karber(data, app.diagnostics());
+        if (!result) return result.failure();
+        return answer_text(result.value());
+    });
 }
 
 // The trimmed Spearman–Kärber method also reads an optional trim in [0, 0.5).
@@ -104,9 +184,11 @@ TextAnswer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
         return fail(std::string(read.command()) +
                     ": argument 'trim': očekuje se broj od 0 do 0.5 (bez 0.5), primljeno: " +
                     nlohmann::ordered_json(*trim).dump());
-    auto result = engine::calculate_trimmed_spearman_karber(*input, trim);
-    if (!result) return result.failure();
-    return answer_text(result.value());
+    return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
+        auto result = engine::calculate_trimmed_spearman_karber(data, trim);
+        if (!result) return result.failure();
+        return answer_text(result.value());
+    });
 }
 
 Answer save_settings(ArgumentReader& read, AppHandle& app) {
