@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -86,6 +87,12 @@ std::string text_of_time(double hours) {
     return text;
 }
 
+// Hours as a message names them: "24", not "24.0".
+std::string hours_in_message(double hours) {
+    if (hours == std::trunc(hours) && hours < 1e15) return std::to_string(static_cast<long long>(hours));
+    return text_of_time(hours);
+}
+
 // Each observation time analysed on its own pooled counts, its record carrying the replicates
 // block. A time that cannot be analysed has a null result and its message; when no time can be,
 // the command fails with every time's message.
@@ -108,7 +115,7 @@ TextAnswer observed_answer(const engine::ObservedTest& observed, Run run) {
         } else {
             error.clear();
             engine::JsonText{error}.value(std::string_view(record.message()));
-            failures += " " + text_of_time(point.time) + " h: " + record.message();
+            failures += " " + hours_in_message(point.time) + " h: " + record.message();
         }
         std::string warnings;
         engine::JsonText out{warnings};
