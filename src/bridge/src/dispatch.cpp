@@ -57,7 +57,10 @@ struct AnalysisInput {
 // optional control group with the highest control mortality of a valid test.
 Result<AnalysisInput> read_analysis_input(ArgumentReader& read) {
     AnalysisInput input;
-    const auto observations = read.optional_observations("observations");
+    // Plain counts are the usual request: a message about missing arguments names `data`.
+    const auto observations = read.present("observations")
+                                  ? read.optional_observations("observations")
+                                  : std::nullopt;
     if (!observations) input.data = read.experiment_data("data");
     if (!observations) input.data.control = read.optional_control("control");
     const std::optional<double> limit = read.optional_number("control_limit");
