@@ -216,6 +216,23 @@ TEST(ReplicateVessels, OverdispersedMaximumLikelihoodLimitsAreQuasiBinomialOnThe
     expect_near_relative(logit->upper, 6.0942799108959029, fit_tolerance);
 }
 
+// With natural mortality fitted from the control vessels, those vessels count among the rows and
+// three parameters are fitted: h = X² / (V - 3), t on 17 degrees. R: the likelihood of P = C +
+// (1 - C) Φ(a + b ln c) maximised by Newton steps on its analytic gradient, the (a, b) block of
+// the inverse observed information (central differences of that gradient), Fieller limits.
+TEST(ReplicateVessels, WithNaturalMortalityTheControlVesselsCountAndThreeParametersAreFitted) {
+    const TimePoint point = only_time(overdispersed());
+    auto probit = calculate_probit_ml(point.data);
+    ASSERT_TRUE(probit) << probit.message();
+    expect_near_relative(*probit->natural_mortality, 0.031141791969019148, fit_tolerance);
+    expect_near_relative(probit->lc50, 3.4683456188718478, fit_tolerance);
+    expect_near_relative(probit->lower, 1.7104413119560917, fit_tolerance);
+    expect_near_relative(probit->upper, 5.6890192774751362, fit_tolerance);
+    expect_near_relative(probit->confidence_limits.ec10.lower, 0.093185389222528961, fit_tolerance);
+    expect_near_relative(probit->confidence_limits.ec10.upper, 2.167775600353786025, fit_tolerance);
+    expect_near_relative(probit->confidence_limits.critical_value, 2.1098155778333165, 1e-12);
+}
+
 struct Refusal {
     const char* name;
     Observations observations;
