@@ -273,6 +273,8 @@ TEST(ReplicateVessels, FaultyObservationsAreRefusedNamingTheGroup) {
          "Vremena očitanja (u satima) moraju biti nenegativna i strogo rastuća."},
         {"no time", Observations{{}, Endpoint::mortality, {{1.0, "A", 5, {}}}},
          "Promatranja moraju imati barem jedno vrijeme očitanja."},
+        {"organisms beyond exact sums", with_group({2, "K", std::uint64_t{1} << 53, {0, 0}}),
+         "Ukupan broj izloženih organizama u svim posudama je prevelik (najviše 2^53)."},
         {"only the control", control_only,
          "Promatranja ne sadrže nijednu posudu s ispitivanom koncentracijom (samo kontrolu)."},
     };

@@ -84,6 +84,8 @@ inline constexpr std::string_view vessel_concentration_negative =
     "koncentracija mora biti 0 (kontrola) ili pozitivna.";
 inline constexpr std::string_view vessel_exposed_zero =
     "posuda mora imati barem jedan izloženi organizam.";
+inline constexpr std::string_view observations_too_many_organisms =
+    "Ukupan broj izloženih organizama u svim posudama je prevelik (najviše 2^53).";
 inline constexpr std::string_view vessel_repeated =
     "ista se posuda na istoj koncentraciji navodi više puta.";
 

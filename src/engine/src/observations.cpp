@@ -14,6 +14,8 @@
 namespace vexamor::engine {
 namespace {
 
+constexpr std::uint64_t max_pooled_organisms = std::uint64_t{1} << 53;
+
 // A number as a person writes it: whole numbers without a decimal point.
 std::string number_text(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
@@ -116,6 +118,13 @@ Result<ObservedTest> split_by_time(const Observations& observations, double cont
     if (observations.groups.empty()) return fail(std::string(messages::observations_no_groups));
     for (std::size_t i = 0; i < observations.groups.size(); ++i)
         if (auto group = check_group(observations, i); !group) return group.failure();
+    // Pooled counts must stay exact, in whole numbers and as doubles.
+    std::uint64_t organisms = 0;
+    for (const VesselObservation& group : observations.groups) {
+        if (__builtin_add_overflow(organisms, group.exposed, &organisms) ||
+            organisms > max_pooled_organisms)
+            return fail(std::string(messages::observations_too_many_organisms));
+    }
     if (std::none_of(observations.groups.begin(), observations.groups.end(),
                      [](const VesselObservation& g) { return g.concentration > 0.0; }))
         return fail(std::string(messages::observations_only_control));
