@@ -2,15 +2,14 @@
 
 #include <array>
 #include <atomic>
-#include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
 
+#include "observed_answer.hpp"
 #include "report_command.hpp"
 #include "vexamor/bridge/arguments.hpp"
 #include "vexamor/engine/analysis.hpp"
-#include "vexamor/engine/json_text.hpp"
 #include "vexamor/engine/observations.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
@@ -84,63 +83,11 @@ Result<AnalysisInput> read_analysis_input(ArgumentReader& read) {
     return input;
 }
 
-std::string text_of_time(double hours) {
-    std::string text;
-    engine::JsonText{text}.value(hours);
-    return text;
-}
-
-// Hours as a message names them: "24", not "24.0".
-std::string hours_in_message(double hours) {
-    if (hours == std::trunc(hours) && hours < 1e15) return std::to_string(static_cast<long long>(hours));
-    return text_of_time(hours);
-}
-
-// Each observation time analysed on its own pooled counts, its record carrying the replicates
-// block. A time that cannot be analysed has a null result and its message; when no time can be,
-// the command fails with every time's message.
-template <class Run>
-TextAnswer observed_answer(const engine::ObservedTest& observed, Run run) {
-    std::string text = "{\"endpoint\":\"" + std::string(engine::endpoint_name(observed.endpoint)) +
-                       "\",\"times\":[";
-    std::string failures;
-    bool any_result = false;
-    for (std::size_t k = 0; k < observed.times.size(); ++k) {
-        const engine::TimePoint& point = observed.times[k];
-        Result<std::string> record = run(point.data);
-        std::string result = "null";
-        std::string error = "null";
-        if (record) {
-            any_result = true;
-            result = std::move(record).value();
-            result.pop_back();  // the record's closing brace: the replicates block goes last
-            result += ",\"replicates\":" + engine::json_text(point.replicates) + "}";
-        } else {
-            error.clear();
-            engine::JsonText{error}.value(std::string_view(record.message()));
-            failures += " " + hours_in_message(point.time) + " h: " + record.message();
-        }
-        std::string warnings;
-        engine::JsonText out{warnings};
-        out.array([&] {
-            for (const std::string& warning : point.warnings) {
-                out.element();
-                out.value(std::string_view(warning));
-            }
-        });
-        if (k > 0) text += ",";
-        text += "{\"time\":" + text_of_time(point.time) + ",\"result\":" + result +
-                ",\"error\":" + error + ",\"warnings\":" + warnings + "}";
-    }
-    if (!any_result) return fail("Nijedno vrijeme očitanja nije moguće analizirati." + failures);
-    return text + "]}";
-}
-
 // The answer for the input: one record for the groups, or one per observation time.
 // `run` analyses one data set and answers its record's text.
 template <class Run>
 TextAnswer analysed(const AnalysisInput& input, Run run) {
-    if (input.observed) return observed_answer(*input.observed, run);
+    if (input.observed) return observed_answer(*input.observed, RecordText(run));
     auto record = run(input.data);
     if (!record) return record.failure();
     return std::move(record).value();
