@@ -183,6 +183,33 @@ TEST_F(Cli, SeedMakesTheBootstrapLimitsRepeat) {
     }
 }
 
+TEST_F(Cli, ObservationsAnswerOneRecordPerTimeAsThePooledCountsDo) {
+    // Two vessels per concentration, 24 and 48 h; pooled at 48 h: 1, 3, 7 of 10, control 1 of 10.
+    const std::string observations =
+        R"({"observations":{"times":[24,48],"endpoint":"mortality","groups":[)"
+        R"({"concentration":0,"vessel":"A","exposed":5,"affected":[0,0]},)"
+        R"({"concentration":0,"vessel":"B","exposed":5,"affected":[0,1]},)"
+        R"({"concentration":1,"vessel":"A","exposed":5,"affected":[0,1]},)"
+        R"({"concentration":1,"vessel":"B","exposed":5,"affected":[0,0]},)"
+        R"({"concentration":2,"vessel":"A","exposed":5,"affected":[1,2]},)"
+        R"({"concentration":2,"vessel":"B","exposed":5,"affected":[0,1]},)"
+        R"({"concentration":4,"vessel":"A","exposed":5,"affected":[2,4]},)"
+        R"({"concentration":4,"vessel":"B","exposed":5,"affected":[2,3]}]}})";
+    const std::string pooled =
+        R"({"data":[[1,2,4],[10,10,10],[1,3,7]],"control":{"total":10,"dead":1}})";
+    const Outcome observed = run({"call", "calculate_lc50", observations});
+    const Outcome plain = run({"call", "calculate_lc50", pooled});
+    ASSERT_EQ(observed.status, 0) << observed.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(observed.out.rfind(R"({"endpoint":"mortality","times":[{"time":24.0,"result":)", 0), 0u);
+    // The 48 h record is the plain record's text with the replicates block before its last brace.
+    const std::string record = plain.out.substr(0, plain.out.size() - 2);
+    const std::size_t at48 = observed.out.find(R"({"time":48.0,"result":)");
+    ASSERT_NE(at48, std::string::npos);
+    EXPECT_EQ(observed.out.compare(at48 + 22, record.size(), record), 0) << observed.out.substr(at48);
+    EXPECT_EQ(observed.out.compare(at48 + 22 + record.size(), 15, R"(,"replicates":{)"), 0);
+}
+
 // Workers change the speed, never the answers: the same bytes for any --jobs with a seed, and
 // the settings commands interleaved with analyses still see each other in input order.
 TEST_F(Cli, ParallelBatchAnswersAsOneWorkerInInputOrder) {

@@ -84,6 +84,51 @@ Result<engine::ExperimentData> read_experiment_data(const Json& value) {
                                   std::move(dead).value()};
 }
 
+Result<engine::VesselObservation> read_vessel(const Json& value) {
+    if (!value.is_object())
+        return fail(expected("objekt {\"concentration\", \"vessel\", \"exposed\", \"affected\"}", value));
+    for (const std::string_view key : {"concentration", "vessel", "exposed", "affected"})
+        if (!value.contains(key)) return fail("nedostaje ključ '" + std::string(key) + "'");
+    engine::VesselObservation vessel;
+    const Json& concentration = value.at("concentration");
+    if (!concentration.is_number()) return fail("'concentration': " + expected("broj", concentration));
+    vessel.concentration = concentration.get<double>();
+    const Json& name = value.at("vessel");
+    if (name.is_string()) vessel.vessel = name.get<std::string>();
+    else if (name.is_number()) vessel.vessel = name.dump();  // "1", "2", ... as labs number them
+    else return fail("'vessel': " + expected("tekst", name));
+    const Json& exposed = value.at("exposed");
+    if (!is_count(exposed)) return fail("'exposed': " + expected("nenegativan cijeli broj", exposed));
+    vessel.exposed = exposed.get<std::uint64_t>();
+    auto affected = read_array<std::uint64_t>(value.at("affected"), "'affected'");
+    if (!affected) return affected.failure();
+    vessel.affected = std::move(affected).value();
+    return vessel;
+}
+
+Result<engine::Observations> read_observations(const Json& value) {
+    if (!value.is_object())
+        return fail(expected("objekt s ključevima times, endpoint, groups", value));
+    for (const std::string_view key : {"times", "endpoint", "groups"})
+        if (!value.contains(key)) return fail("nedostaje ključ '" + std::string(key) + "'");
+    engine::Observations observations;
+    auto times = read_array<double>(value.at("times"), "'times'");
+    if (!times) return times.failure();
+    observations.times = std::move(times).value();
+    const Json& endpoint = value.at("endpoint");
+    if (endpoint == "mortality") observations.endpoint = engine::Endpoint::mortality;
+    else if (endpoint == "immobilisation") observations.endpoint = engine::Endpoint::immobilisation;
+    else return fail("'endpoint': " + expected("\"mortality\" ili \"immobilisation\"", endpoint));
+    const Json& groups = value.at("groups");
+    if (!groups.is_array()) return fail("'groups': " + expected("niz posuda", groups));
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        auto vessel = read_vessel(groups[i]);
+        if (!vessel) return fail("'groups': element " + std::to_string(i) + ": " + vessel.message());
+        observations.groups.push_back(std::move(vessel).value());
+    }
+    return observations;
+}
+
 }  // namespace
 
 ArgumentReader::ArgumentReader(std::string_view command, const nlohmann::ordered_json& arguments)
@@ -116,6 +161,12 @@ const nlohmann::ordered_json* ArgumentReader::required(std::string_view key) {
         return nullptr;
     }
     return &*member;
+}
+
+bool ArgumentReader::present(std::string_view key) const {
+    if (!arguments_.is_object()) return false;
+    const auto member = arguments_.find(key);
+    return member != arguments_.end() && !member->is_null();
 }
 
 std::string ArgumentReader::text(std::string_view key) {
@@ -280,6 +331,17 @@ std::optional<engine::ControlGroup> ArgumentReader::optional_control(std::string
         return std::nullopt;
     }
     return control;
+}
+
+std::optional<engine::Observations> ArgumentReader::optional_observations(std::string_view key) {
+    const Json* value = optional(key);
+    if (!value) return std::nullopt;
+    auto observations = read_observations(*value);
+    if (!observations) {
+        fail_key(key, observations.message());
+        return std::nullopt;
+    }
+    return std::move(observations).value();
 }
 
 }  // namespace vexamor::bridge

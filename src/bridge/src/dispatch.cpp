@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 
+#include "observed_answer.hpp"
 #include "report_command.hpp"
 #include "vexamor/bridge/arguments.hpp"
 #include "vexamor/engine/analysis.hpp"
+#include "vexamor/engine/observations.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
 #include "vexamor/text_forms.hpp"
@@ -44,21 +46,51 @@ std::string answer_text(const Record& record) {
     else return compact(Json(record));
 }
 
-// The arguments every analysis reads: the groups, and the optional control group with the
-// highest control mortality of a valid test.
-Result<engine::ExperimentData> read_analysis_input(ArgumentReader& read) {
-    engine::ExperimentData data = read.experiment_data("data");
-    data.control = read.optional_control("control");
+// What an analysis reads: the pooled groups, or replicate vessels observed over time.
+struct AnalysisInput {
+    engine::ExperimentData data;
+    std::optional<engine::ObservedTest> observed;
+};
+
+// The arguments every analysis reads: the groups (`data`, or `observations` in its place), the
+// optional control group with the highest control mortality of a valid test.
+Result<AnalysisInput> read_analysis_input(ArgumentReader& read) {
+    AnalysisInput input;
+    // Plain counts are the usual request: a message about missing arguments names `data`.
+    const auto observations = read.present("observations")
+                                  ? read.optional_observations("observations")
+                                  : std::nullopt;
+    if (!observations) input.data = read.experiment_data("data");
+    if (!observations) input.data.control = read.optional_control("control");
     const std::optional<double> limit = read.optional_number("control_limit");
     if (!read.ok()) return read.failure();
+    const std::string command(read.command());
+    if (observations && (read.present("data") || read.present("control")))
+        return fail(command + ": argument 'observations': uz promatranja posuda ne zadaju se "
+                              "'data' ni 'control' (kontrola su posude koncentracije 0).");
     if (limit) {
         if (!(*limit >= 0.0 && *limit < 1.0))
-            return fail(std::string(read.command()) +
+            return fail(command +
                         ": argument 'control_limit': očekuje se broj od 0 do 1 (bez 1), primljeno: " +
                         nlohmann::ordered_json(*limit).dump());
-        data.control_limit = *limit;
+        input.data.control_limit = *limit;
     }
-    return data;
+    if (observations) {
+        auto observed = engine::split_by_time(*observations, input.data.control_limit);
+        if (!observed) return fail(command + ": argument 'observations': " + observed.message());
+        input.observed = std::move(observed).value();
+    }
+    return input;
+}
+
+// The answer for the input: one record for the groups, or one per observation time.
+// `run` analyses one data set and answers its record's text.
+template <class Run>
+TextAnswer analysed(const AnalysisInput& input, Run run) {
+    if (input.observed) return observed_answer(*input.observed, RecordText(run));
+    auto record = run(input.data);
+    if (!record) return record.failure();
+    return std::move(record).value();
 }
 
 // One analysis command: reads its input, runs the analysis, writes its record.
@@ -66,32 +98,37 @@ template <auto Analyse>
 TextAnswer analysis(ArgumentReader& read, AppHandle&) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
-    const engine::ExperimentData& data = *input;
-    auto result = Analyse(data);
-    if (!result) return result.failure();
-    return answer_text(result.value());
+    return analysed(*input, [](const engine::ExperimentData& data) -> Result<std::string> {
+        auto result = Analyse(data);
+        if (!result) return result.failure();
+        return answer_text(result.value());
+    });
 }
 
 // A least-squares analysis, whose bootstrap draws with the front end's seed when it has one and
-// otherwise with the seed the request itself gives.
+// otherwise with the seed the request itself gives (per observation time, its pooled counts).
 template <class Record, Result<Record> (*Analyse)(const engine::ExperimentData&, std::uint64_t)>
 TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
-    const std::uint64_t seed =
-        app.bootstrap_seed().value_or(engine::request_seed(read.command(), *input));
-    auto result = Analyse(*input, seed);
-    if (!result) return result.failure();
-    return answer_text(result.value());
+    return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
+        const std::uint64_t seed =
+            app.bootstrap_seed().value_or(engine::request_seed(read.command(), data));
+        auto result = Analyse(data, seed);
+        if (!result) return result.failure();
+        return answer_text(result.value());
+    });
 }
 
 // Spearman–Kärber notes its adjustments of the data on the front end's diagnostics stream.
 TextAnswer spearman_karber(ArgumentReader& read, AppHandle& app) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();
-    auto result = engine::calculate_spearman_karber(*input, app.diagnostics());
-    if (!result) return result.failure();
-    return answer_text(result.value());
+    return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
+        auto result = engine::calculate_spearman_karber(data, app.diagnostics());
+        if (!result) return result.failure();
+        return answer_text(result.value());
+    });
 }
 
 // The trimmed Spearman–Kärber method also reads an optional trim in [0, 0.5).
@@ -104,9 +141,11 @@ TextAnswer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
         return fail(std::string(read.command()) +
                     ": argument 'trim': očekuje se broj od 0 do 0.5 (bez 0.5), primljeno: " +
                     nlohmann::ordered_json(*trim).dump());
-    auto result = engine::calculate_trimmed_spearman_karber(*input, trim);
-    if (!result) return result.failure();
-    return answer_text(result.value());
+    return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
+        auto result = engine::calculate_trimmed_spearman_karber(data, trim);
+        if (!result) return result.failure();
+        return answer_text(result.value());
+    });
 }
 
 Answer save_settings(ArgumentReader& read, AppHandle& app) {

@@ -25,7 +25,8 @@ struct LoecNoec {
 // With a control: each concentration tested against it (one-sided, alpha 0.05), by the step-down
 // Cochran–Armitage trend test when mortality never falls with concentration, else by Fisher's
 // exact test with Holm's adjustment; replicates at one concentration pooled; p-values as
-// effect_tests.hpp guarantees. Without: the fixed-threshold rule on raw mortalities against the
+// effect_tests.hpp guarantees. With vessels found overdispersed, the same choice on counts divided
+// by their design effects, the pairwise test a z test in place of Fisher's. Without: the fixed-threshold rule on raw mortalities against the
 // lowest concentration; exact.
 LoecNoec calculate_loec_noec(const ExperimentData& data);
 

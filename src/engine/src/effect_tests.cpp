@@ -82,13 +82,21 @@ std::vector<double> holm_adjusted(std::span<const double> p_values) {
 }
 
 TrendTest cochran_armitage_trend(std::span<const GroupCount> groups) {
+    std::vector<ScaledCount> counts;
+    counts.reserve(groups.size());
+    for (const GroupCount& group : groups)
+        counts.push_back({static_cast<double>(group.dead), static_cast<double>(group.total)});
+    return cochran_armitage_trend(std::span<const ScaledCount>(counts));
+}
+
+TrendTest cochran_armitage_trend(std::span<const ScaledCount> groups) {
     double organisms = 0.0;
     double dead = 0.0;
     double score_sum = 0.0;
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        organisms += static_cast<double>(groups[i].total);
-        dead += static_cast<double>(groups[i].dead);
-        score_sum += static_cast<double>(i) * static_cast<double>(groups[i].total);
+        organisms += groups[i].total;
+        dead += groups[i].dead;
+        score_sum += static_cast<double>(i) * groups[i].total;
     }
     TrendTest test;
     test.statistic = std::numeric_limits<double>::quiet_NaN();
@@ -100,10 +108,24 @@ TrendTest cochran_armitage_trend(std::span<const GroupCount> groups) {
     double spread = 0.0;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const double centred = static_cast<double>(i) - mean_score;
-        numerator += static_cast<double>(groups[i].dead) * centred;
-        spread += static_cast<double>(groups[i].total) * centred * centred;
+        numerator += groups[i].dead * centred;
+        spread += groups[i].total * centred * centred;
     }
     const double z = numerator / std::sqrt(rate * (1.0 - rate) * spread);
+    if (!std::isfinite(z)) return test;
+    test.statistic = z;
+    test.p_value = upper_normal_tail(z);
+    return test;
+}
+
+TrendTest scaled_proportions_test(ScaledCount treated, ScaledCount control) {
+    TrendTest test;
+    test.statistic = std::numeric_limits<double>::quiet_NaN();
+    const double pooled = (treated.dead + control.dead) / (treated.total + control.total);
+    if (!(pooled > 0.0 && pooled < 1.0)) return test;
+    const double difference = treated.dead / treated.total - control.dead / control.total;
+    const double z = difference / std::sqrt(pooled * (1.0 - pooled) *
+                                            (1.0 / treated.total + 1.0 / control.total));
     if (!std::isfinite(z)) return test;
     test.statistic = z;
     test.p_value = upper_normal_tail(z);

@@ -29,4 +29,17 @@ struct TrendTest {
 // a few ulp (erfc).
 TrendTest cochran_armitage_trend(std::span<const GroupCount> groups);
 
+// Counts that need not be whole: a group's dead and exposed each divided by its design effect.
+struct ScaledCount {
+    double dead = 0.0;
+    double total = 0.0;
+};
+
+// The same test on scaled counts (Rao & Scott's adjustment); same accuracy.
+TrendTest cochran_armitage_trend(std::span<const ScaledCount> groups);
+
+// One-sided z test of a treated group against the control on scaled counts, pooled variance:
+// z = (p_t - p_c) / √(p (1 - p) (1/n_t + 1/n_c)). Statistic NaN and p 1 when p is 0 or 1.
+TrendTest scaled_proportions_test(ScaledCount treated, ScaledCount control);
+
 }  // namespace vexamor::engine

@@ -10,6 +10,7 @@
 #include "derived.hpp"
 #include "effect_tests.hpp"
 #include "exact_proportions.hpp"
+#include "extra_binomial.hpp"
 #include "validation.hpp"
 
 namespace vexamor::engine {
@@ -78,6 +79,53 @@ EffectTest fisher_holm(GroupCount control, const std::vector<ConcentrationLevel>
     return test;
 }
 
+// Counts divided by their concentration's design effect (Rao & Scott 1992): binomial tests on
+// them allow for the variation between vessels.
+ScaledCount rao_scott(GroupCount count, double concentration, const Overdispersion& vessels) {
+    const double d = design_effect_at(vessels.design_effects, concentration);
+    return {static_cast<double>(count.dead) / d, static_cast<double>(count.total) / d};
+}
+
+// The step-down trend test on the Rao–Scott-adjusted counts.
+EffectTest rao_scott_step_down_trend(GroupCount control, const std::vector<ConcentrationLevel>& levels,
+                                     const Overdispersion& vessels) {
+    EffectTest test{"cochran_armitage_step_down_rao_scott", {}};
+    test.comparisons.resize(levels.size());
+    std::vector<ScaledCount> set{rao_scott(control, 0.0, vessels)};
+    for (const ConcentrationLevel& level : levels)
+        set.push_back(rao_scott(level.count, level.concentration, vessels));
+    bool descending = true;
+    for (std::size_t j = levels.size(); j-- > 0;) {
+        const TrendTest trend =
+            cochran_armitage_trend(std::span<const ScaledCount>(set).first(j + 2));
+        const bool significant = descending && trend.p_value < alpha;
+        descending = significant;
+        test.comparisons[j] = {levels[j].concentration, trend.statistic, trend.p_value,
+                               trend.p_value, significant};
+    }
+    return test;
+}
+
+// Each group against the control by a z test on the Rao–Scott-adjusted counts, Holm-adjusted;
+// the statistic is z.
+EffectTest rao_scott_z_holm(GroupCount control, const std::vector<ConcentrationLevel>& levels,
+                            const Overdispersion& vessels) {
+    EffectTest test{"rao_scott_z_holm", {}};
+    const ScaledCount scaled_control = rao_scott(control, 0.0, vessels);
+    std::vector<TrendTest> tests;
+    std::vector<double> p_values;
+    for (const ConcentrationLevel& level : levels) {
+        tests.push_back(scaled_proportions_test(
+            rao_scott(level.count, level.concentration, vessels), scaled_control));
+        p_values.push_back(tests.back().p_value);
+    }
+    const auto adjusted = holm_adjusted(p_values);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        test.comparisons.push_back({levels[i].concentration, tests[i].statistic, p_values[i],
+                                    adjusted[i], adjusted[i] < alpha});
+    return test;
+}
+
 // Rule without a control: the lowest concentration is the reference, and a raw mortality more
 // than 10 percentage points above it is an effect, decided in whole numbers.
 LoecNoec threshold_rule(const ExperimentData& data) {
@@ -113,6 +161,12 @@ LoecNoec calculate_loec_noec(const ExperimentData& data) {
     if (!usable_control) return threshold_rule(data);
     const GroupCount control{data.control->dead, data.control->total};
     const auto levels = pooled_by_concentration(data);
+    // Exact tests assume binomial groups; vessels that vary more are tested on adjusted counts.
+    if (data.overdispersion) {
+        if (mortality_never_falls(control, levels))
+            return decide(levels, rao_scott_step_down_trend(control, levels, *data.overdispersion));
+        return decide(levels, rao_scott_z_holm(control, levels, *data.overdispersion));
+    }
     if (mortality_never_falls(control, levels)) return decide(levels, step_down_trend(control, levels));
     return decide(levels, fisher_holm(control, levels));
 }

@@ -70,3 +70,25 @@ inline constexpr std::string_view ml_not_converged =
     "Procjena najveće vjerodostojnosti nije konvergirala; LC50 nije moguće pouzdano procijeniti.";
 
 }  // namespace vexamor::engine::messages
+
+// Observations of replicate vessels over time. A group's fault follows "Koncentracija c,
+// posuda \"v\": ".
+namespace vexamor::engine::messages {
+
+inline constexpr std::string_view observations_no_times =
+    "Promatranja moraju imati barem jedno vrijeme očitanja.";
+inline constexpr std::string_view observations_times_not_increasing =
+    "Vremena očitanja (u satima) moraju biti nenegativna i strogo rastuća.";
+inline constexpr std::string_view observations_no_groups = "Promatranja ne sadrže nijednu posudu.";
+inline constexpr std::string_view observations_only_control =
+    "Promatranja ne sadrže nijednu posudu s ispitivanom koncentracijom (samo kontrolu).";
+inline constexpr std::string_view vessel_concentration_negative =
+    "koncentracija mora biti 0 (kontrola) ili pozitivna.";
+inline constexpr std::string_view vessel_exposed_zero =
+    "posuda mora imati barem jedan izloženi organizam.";
+inline constexpr std::string_view observations_too_many_organisms =
+    "Ukupan broj izloženih organizama u svim posudama je prevelik (najviše 2^53).";
+inline constexpr std::string_view vessel_repeated =
+    "ista se posuda na istoj koncentraciji navodi više puta.";
+
+}  // namespace vexamor::engine::messages

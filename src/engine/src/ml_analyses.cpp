@@ -10,6 +10,7 @@
 
 #include "control.hpp"
 #include "derived.hpp"
+#include "extra_binomial.hpp"
 #include "fieller.hpp"
 #include "goodness_of_fit.hpp"
 #include "likelihood_fit.hpp"
@@ -123,7 +124,12 @@ Result<MlRegressionResult<Model>> analyse(const ExperimentData& data) {
     if (!(fit.slope > 0.0)) return fail(std::string(messages::ml_slope_not_positive));
 
     const GoodnessOfFit gof = goodness_of_fit(model, fit, treated, control_group);
-    const LimitPrecision precision = limit_precision(fit, gof);
+    LimitPrecision precision = limit_precision(fit, gof);
+    // Vessels that vary beyond the binomial: quasi-binomial limits from the vessel rows instead.
+    if (data.overdispersion) {
+        if (auto quasi = quasi_binomial_precision(model, fit, data.overdispersion->vessels))
+            precision = *quasi;
+    }
     const Line line{model, fit, precision};
     const Estimate lc50 = line.at(0.5);
     const Estimate ec10 = line.at(0.1);

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vexamor/engine/observations.hpp"
 #include "vexamor/engine/records.hpp"
 #include "vexamor/result.hpp"
 
@@ -49,6 +50,13 @@ public:
     std::optional<std::vector<std::optional<double>>> optional_number_list(std::string_view key);
     // An object {"total": count, "dead": count} with dead <= total and total > 0.
     std::optional<engine::ControlGroup> optional_control(std::string_view key);
+    // {"times": [numbers], "endpoint": "mortality" | "immobilisation", "groups": [{"concentration":
+    // number, "vessel": text, "exposed": count, "affected": [counts]}, ...]}; the counts' meaning
+    // is checked by the engine.
+    std::optional<engine::Observations> optional_observations(std::string_view key);
+
+    // Whether the arguments hold `key` with a value other than null; reads nothing.
+    bool present(std::string_view key) const;
 
     bool ok() const { return !failure_; }
     std::string_view command() const { return command_; }

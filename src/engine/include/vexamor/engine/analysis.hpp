@@ -55,7 +55,8 @@ Result<TrimmedSpearmanKarberResult> calculate_trimmed_spearman_karber(
 // Maximum-likelihood probit fit of the counts, P = Φ(a + b ln c), or with a control group
 // C + (1 - C) Φ(a + b ln c) with C estimated; Fieller limits, Pearson X², deviance.
 // Estimates and covariance to 1e-9 relative of glm's optimum; limits exact to double rounding
-// of Fieller's quadratic given them.
+// of Fieller's quadratic given them. With data.overdispersion the covariance is scaled by the
+// vessels' Pearson X² / (V - parameters) and q is Student's t on those degrees (quasi-binomial).
 Result<ProbitMlResult> calculate_probit_ml(const ExperimentData& data);
 
 // The same with the logistic function; same accuracy guarantees as calculate_probit_ml.

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vexamor/engine/vessels.hpp"
+
 namespace vexamor::engine {
 
 // The untreated control group of a test (concentration 0).
@@ -31,6 +33,8 @@ struct ExperimentData {
     std::vector<std::uint64_t> dead_organisms;
     std::optional<ControlGroup> control;
     double control_limit = default_control_limit;
+    // The vessels behind the groups when they vary beyond the binomial; null for plain counts.
+    std::optional<Overdispersion> overdispersion;
 };
 
 // The control group as a result reports it. JSON keys in member order.
