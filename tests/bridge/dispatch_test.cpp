@@ -74,6 +74,33 @@ TEST_F(Bridge, UnknownNamesAreMatchedExactly) {
     EXPECT_EQ(failure("nope", "not json"), "command nope not found");
 }
 
+// Front ends schedule by the table's kind: analyses side by side, commands that store in order.
+TEST(CommandTable, EveryCommandHasTheKindThatSaysWhatItTouches) {
+    const std::pair<const char*, CommandKind> rows[] = {
+        {"calculate_lc50", CommandKind::analysis},
+        {"calculate_logit", CommandKind::analysis},
+        {"calculate_weibull", CommandKind::analysis},
+        {"calculate_spearman_karber", CommandKind::analysis},
+        {"calculate_trimmed_spearman_karber", CommandKind::analysis},
+        {"calculate_probit_ml", CommandKind::analysis},
+        {"calculate_logit_ml", CommandKind::analysis},
+        {"calculate_weibull_ml", CommandKind::analysis},
+        {"save_settings", CommandKind::stores},
+        {"save_log_csv", CommandKind::stores},
+        {"append_log_entry", CommandKind::stores},
+        {"generate_pdf", CommandKind::stores},
+        {"load_settings", CommandKind::ordered},
+        {"check_log_exists", CommandKind::ordered},
+        {"read_log_header", CommandKind::ordered},
+        {"read_log_format", CommandKind::ordered},
+        {"open_help_window", CommandKind::ordered},
+    };
+    for (const auto& [name, kind] : rows) EXPECT_EQ(command_kind(name), kind) << name;
+    // A name the table does not hold has no kind, whatever it looks like.
+    EXPECT_EQ(command_kind("calculate_nothing"), std::nullopt);
+    EXPECT_EQ(command_kind("Calculate_lc50"), std::nullopt);
+}
+
 TEST_F(Bridge, ArgumentFailuresNameTheCommandAndTheKey) {
     struct Case {
         const char* command;
