@@ -255,6 +255,11 @@ std::string json_text(const RegressionResult<Model>& value);
 extern template std::string json_text(const ProbitResult&);
 extern template std::string json_text(const LogitResult&);
 extern template std::string json_text(const WeibullResult&);
+template <RegressionModel Model>
+std::string json_text(const MlRegressionResult<Model>& value);
+extern template std::string json_text(const ProbitMlResult&);
+extern template std::string json_text(const LogitMlResult&);
+extern template std::string json_text(const WeibullMlResult&);
 
 extern template void to_json(nlohmann::ordered_json&, const ProbitPoint&);
 extern template void to_json(nlohmann::ordered_json&, const LogitPoint&);
