@@ -40,6 +40,19 @@ ordered_json tree(const EffectTest& v) {
 }
 
 template <class Record>
+void add_estimates_and_warnings(ordered_json& j, const Record& v) {
+    ordered_json estimates = ordered_json::array();
+    for (const auto& e : v.estimates)
+        estimates.push_back({{"p", e.p}, {"value", number(e.value)}, {"lower", number(e.lower)}, {"upper", number(e.upper)},
+                             {"extrapolated", e.extrapolated ? ordered_json(*e.extrapolated) : ordered_json(nullptr)},
+                             {"reason", e.reason ? ordered_json(*e.reason) : ordered_json(nullptr)}});
+    j["estimates"] = estimates;
+    ordered_json warnings = ordered_json::array();
+    for (const auto& w : v.warnings) warnings.push_back({{"code", w.code}, {"text", w.text}});
+    j["warnings"] = warnings;
+}
+
+template <class Record>
 ordered_json optional_tree(const std::optional<Record>& v) { return v ? tree(*v) : ordered_json(nullptr); }
 
 ordered_json tree(const AdditionalValues& v) {
@@ -78,6 +91,7 @@ ordered_json tree(const RegressionResult<Model>& v) {
     j["control"] = optional_tree(v.control);
     j["levels"] = {{"lc50", number(v.levels.lc50)}, {"ec10", number(v.levels.ec10)}, {"ec90", number(v.levels.ec90)}};
     j["seed"] = v.seed;
+    add_estimates_and_warnings(j, v);
     return j;
 }
 
@@ -93,6 +107,7 @@ ordered_json tree(const SpearmanKarberResult& v) {
     for (const auto& p : v.mortality_data)
         points.push_back({{"concentration", number(p.concentration)}, {"mortality", number(p.mortality)}});
     j["mortality_data"] = points;
+    add_estimates_and_warnings(j, v);
     return j;
 }
 
@@ -128,6 +143,7 @@ ordered_json tree(const MlRegressionResult<Model>& v) {
     j["additional_values"] = tree(v.additional_values);
     j["control"] = optional_tree(v.control);
     j["levels"] = {{"lc50", number(v.levels.lc50)}, {"ec10", number(v.levels.ec10)}, {"ec90", number(v.levels.ec90)}};
+    add_estimates_and_warnings(j, v);
     return j;
 }
 

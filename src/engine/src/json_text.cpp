@@ -72,4 +72,12 @@ void JsonText::value(const std::optional<std::string>& text) {
     value(std::string_view(*text));
 }
 
+void JsonText::value(const std::optional<bool>& flag) {
+    if (!flag) {
+        null();
+        return;
+    }
+    value(*flag);
+}
+
 }  // namespace vexamor::engine

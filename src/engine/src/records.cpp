@@ -36,6 +36,24 @@ template <RegressionModel Model>
 void write(JsonText& out, const TransformedPoint<Model>& value);
 void write_line(JsonText& out, const std::vector<LinePoint>& line);
 
+void write(JsonText& out, const EffectEstimate& value) {
+    out.object([&] {
+        out.member("p", value.p);
+        out.member("value", value.value);
+        out.member("lower", value.lower);
+        out.member("upper", value.upper);
+        out.member("extrapolated", value.extrapolated);
+        out.member("reason", value.reason);
+    });
+}
+
+void write(JsonText& out, const ResultWarning& value) {
+    out.object([&] {
+        out.member("code", std::string_view(value.code));
+        out.member("text", std::string_view(value.text));
+    });
+}
+
 void write(JsonText& out, const ControlSummary& value) {
     out.object([&] {
         out.member("total", value.total);
@@ -64,6 +82,15 @@ void write_list(JsonText& out, const std::vector<Element>& list) {
             write(out, element);
         }
     });
+}
+
+// The keys every analysis record ends with.
+template <class Record>
+void write_estimates_and_warnings(JsonText& out, const Record& value) {
+    out.key("estimates");
+    write_list(out, value.estimates);
+    out.key("warnings");
+    write_list(out, value.warnings);
 }
 
 template <class Record>
@@ -144,6 +171,7 @@ void write(JsonText& out, const SpearmanKarberResult& value) {
         write_optional(out, value.control);
         out.key("mortality_data");
         write_list(out, value.mortality_data);
+        write_estimates_and_warnings(out, value);
     });
 }
 
@@ -160,6 +188,7 @@ void write(JsonText& out, const TrimmedSpearmanKarberResult& value) {
         write_optional(out, value.control);
         out.key("mortality_data");
         write_list(out, value.mortality_data);
+        write_estimates_and_warnings(out, value);
     });
 }
 
@@ -189,6 +218,7 @@ void write(JsonText& out, const RegressionResult<Model>& value) {
         out.key("levels");
         write(out, value.levels);
         out.member("seed", value.seed);
+        write_estimates_and_warnings(out, value);
     });
 }
 
@@ -272,6 +302,7 @@ void write(JsonText& out, const MlRegressionResult<Model>& value) {
         write_optional(out, value.control);
         out.key("levels");
         write(out, value.levels);
+        write_estimates_and_warnings(out, value);
     });
 }
 
