@@ -26,7 +26,7 @@ constexpr WarningRow warning_rows[] = {
     {WarningCode::lc50_outside_range, "lc50_outside_range",
      "LC50 je izvan raspona ispitanih koncentracija: vrijednost je ekstrapolirana i nije pouzdana."},
     {WarningCode::ec_extrapolated, "ec_extrapolated",
-     "Izvan raspona ispitanih koncentracija, pa su ekstrapolirane i nepouzdane:"},
+     "Procjene izvan raspona ispitanih koncentracija (ekstrapolacija, manje pouzdane):"},
     {WarningCode::heterogeneity, "heterogeneity",
      "Podaci značajno odstupaju od modela (hi-kvadrat test, p < 0,05): granice pouzdanosti su "
      "proširene zbog heterogenosti."},
