@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -195,6 +196,13 @@ TEST_F(Bridge, EachAnalysisAnswersItsRecordOrTheEnginesMessage) {
         ASSERT_TRUE(answer) << answer.message();
         EXPECT_EQ(answer.value().begin().key(), "lc50");
         EXPECT_TRUE(answer.value().contains(key));
+        // Every record ends with its estimates (50, 10, 90, 20) and its warnings.
+        const auto last = std::prev(answer.value().end(), 2);
+        EXPECT_EQ(last.key(), "estimates");
+        EXPECT_EQ(std::next(last).key(), "warnings");
+        EXPECT_EQ(last->size(), 4u);
+        EXPECT_EQ(last->at(0).at("p"), 50);
+        EXPECT_TRUE(std::next(last)->is_array());
         EXPECT_EQ(failure(command, R"({"data":[[1,2,3],[10,0,10],[1,0,2]]})"),
                   "Ukupan broj organizama ne može biti nula.");
     }
