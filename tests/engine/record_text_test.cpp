@@ -95,12 +95,14 @@ ordered_json tree(const RegressionResult<Model>& v) {
     return j;
 }
 
-ordered_json tree(const SpearmanKarberResult& v) {
+template <class Record>
+ordered_json spearman_karber_tree(const Record& v) {
     ordered_json j;
     j["lc50"] = number(v.lc50);
     j["lower"] = number(v.lower);
     j["upper"] = number(v.upper);
     j["n"] = v.n;
+    if constexpr (requires { v.trim; }) j["trim"] = number(v.trim);
     j["additional_values"] = tree(v.additional_values);
     j["control"] = optional_tree(v.control);
     ordered_json points = ordered_json::array();
@@ -110,6 +112,9 @@ ordered_json tree(const SpearmanKarberResult& v) {
     add_estimates_and_warnings(j, v);
     return j;
 }
+
+ordered_json tree(const SpearmanKarberResult& v) { return spearman_karber_tree(v); }
+ordered_json tree(const TrimmedSpearmanKarberResult& v) { return spearman_karber_tree(v); }
 
 template <RegressionModel Model>
 ordered_json tree(const MlRegressionResult<Model>& v) {
@@ -200,6 +205,10 @@ TEST(RecordText, EveryAnalysisWritesTheBytesOfItsTree) {
             ++compared;
         }
         if (auto r = calculate_spearman_karber(data, quiet)) {
+            ASSERT_EQ(json_text(*r), dumped(reference::tree(*r)));
+            ++compared;
+        }
+        if (auto r = calculate_trimmed_spearman_karber(data)) {
             ASSERT_EQ(json_text(*r), dumped(reference::tree(*r)));
             ++compared;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,6 +224,66 @@ TEST(Warnings, ControlAboveItsLimitIsToldFirstByEveryAnalysis) {
         const Codes valid = warnings_of(data);
         EXPECT_TRUE(valid.empty() || valid.front() != "control_invalid");
     }
+}
+
+// Over random valid tests, every record of every analysis keeps the schema's rules: four levels in
+// order; a null value has a reason and no flag, null limits have a reason, present ones none; the
+// flag is the tested range's; warnings in code order, each at most once.
+TEST(Schema, EveryRecordKeepsItsRulesOverRandomTests) {
+    std::mt19937_64 generator(18);
+    std::ostringstream quiet;
+    std::size_t records = 0;
+    const auto check = [&](const auto& result, const ExperimentData& data) {
+        if (!result) return;
+        ++records;
+        const auto& r = *result;
+        ASSERT_EQ(levels(r.estimates), (std::vector<std::uint64_t>{50, 10, 90, 20}));
+        const TestedRange range = tested_range(data);
+        for (const auto& e : r.estimates) {
+            if (std::isnan(e.value)) {
+                EXPECT_EQ(e.extrapolated, std::nullopt);
+                EXPECT_TRUE(e.reason);
+                continue;
+            }
+            EXPECT_EQ(e.extrapolated, range.outside(e.value)) << e.p;
+            const bool limits = std::isfinite(e.lower) && std::isfinite(e.upper);
+            EXPECT_EQ(e.reason.has_value(), !limits) << e.p;
+            if (limits) {
+                EXPECT_LE(e.lower, e.upper) << e.p;
+            }
+        }
+        int previous = -1;
+        for (const auto& warning : r.warnings) {
+            int index = 0;
+            while (index < 8 && warning_code(static_cast<WarningCode>(index)) != warning.code) ++index;
+            ASSERT_LT(index, 8) << warning.code;
+            EXPECT_GT(index, previous) << warning.code;
+            EXPECT_FALSE(warning.text.empty());
+            previous = index;
+        }
+    };
+    for (int i = 0; i < 150; ++i) {
+        ExperimentData data;
+        const std::size_t groups = 3 + generator() % 8;
+        double concentration = std::ldexp(1.0, static_cast<int>(generator() % 10) - 5);
+        for (std::size_t g = 0; g < groups; ++g) {
+            concentration *= 1.3 + static_cast<double>(generator() % 1000) / 400.0;
+            const std::uint64_t total = 1 + generator() % 40;
+            data.concentrations.push_back(concentration);
+            data.total_organisms.push_back(total);
+            data.dead_organisms.push_back(generator() % (total + 1));
+        }
+        if (i % 3 == 0) data.control = ControlGroup{10 + generator() % 20, generator() % 5};
+        check(calculate_lc50(data, seed), data);
+        check(calculate_logit(data, seed), data);
+        check(calculate_weibull(data, seed), data);
+        check(calculate_spearman_karber(data, quiet), data);
+        check(calculate_trimmed_spearman_karber(data), data);
+        check(calculate_probit_ml(data), data);
+        check(calculate_logit_ml(data), data);
+        check(calculate_weibull_ml(data), data);
+    }
+    EXPECT_GT(records, 600u);
 }
 
 // The codes are a contract with every reader of the records.
