@@ -68,11 +68,14 @@ void add_estimates_and_warnings(RegressionResult<Model>& result, const Experimen
     const AdditionalValues& values = result.additional_values;
     const BenchmarkDose& bmc = values.benchmark_doses;
     const std::string_view no_limits = messages::estimate_least_squares_no_limits;
-    const std::string_view no_value = flat ? messages::estimate_no_line : messages::estimate_not_finite;
-    const std::string_view bootstrap = bmc.limits_reason ? std::string_view(*bmc.limits_reason) : no_limits;
+    const std::string_view no_value =
+        flat ? messages::estimate_no_line : messages::estimate_not_finite;
+    const std::string_view bootstrap =
+        bmc.limits_reason ? std::string_view(*bmc.limits_reason) : no_limits;
     const auto entry = [&](std::uint64_t p, double value, double lower, double upper,
                            std::string_view limits_reason) {
-        return effect_estimate(p, value, lower, upper, range.outside(value), no_value, limits_reason);
+        return effect_estimate(p, value, lower, upper, range.outside(value), no_value,
+                               limits_reason);
     };
     result.estimates = {
         entry(50, result.lc50, none, none, no_limits),
@@ -84,7 +87,8 @@ void add_estimates_and_warnings(RegressionResult<Model>& result, const Experimen
     };
     result.warnings = common_warnings(data, result.control, result.estimates);
     if (bmc.limits_reason)
-        result.warnings.push_back(make_warning(WarningCode::bmc_limits_not_estimable, *bmc.limits_reason));
+        result.warnings.push_back(
+            make_warning(WarningCode::bmc_limits_not_estimable, *bmc.limits_reason));
 }
 
 template <RegressionModel Model>

@@ -24,7 +24,8 @@ constexpr WarningRow warning_rows[] = {
      "Nijedna skupina nema djelomičan odgovor (uginuo je dio organizama, ali ne svi): procjene se "
      "oslanjaju samo na skupine s 0 % i 100 % učinka i nisu pouzdane."},
     {WarningCode::lc50_outside_range, "lc50_outside_range",
-     "LC50 je izvan raspona ispitanih koncentracija: vrijednost je ekstrapolirana i nije pouzdana."},
+     "LC50 je izvan raspona ispitanih koncentracija: vrijednost je ekstrapolirana i nije "
+     "pouzdana."},
     {WarningCode::ec_extrapolated, "ec_extrapolated",
      "Procjene izvan raspona ispitanih koncentracija (ekstrapolacija, manje pouzdane):"},
     {WarningCode::heterogeneity, "heterogeneity",
@@ -88,8 +89,10 @@ EffectEstimate effect_estimate(std::uint64_t p, double value, double lower, doub
                                bool extrapolated, std::string_view value_reason,
                                std::string_view limits_reason) {
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
-    if (!std::isfinite(value)) return {p, none, none, none, std::nullopt, std::string(value_reason)};
-    if (std::isfinite(lower) && std::isfinite(upper)) return {p, value, lower, upper, extrapolated, std::nullopt};
+    if (!std::isfinite(value))
+        return {p, none, none, none, std::nullopt, std::string(value_reason)};
+    if (std::isfinite(lower) && std::isfinite(upper))
+        return {p, value, lower, upper, extrapolated, std::nullopt};
     return {p, value, none, none, extrapolated, std::string(limits_reason)};
 }
 

@@ -176,7 +176,8 @@ void add_estimates_and_warnings(Record& result, const ExperimentData& data) {
                         messages::estimate_zero_variance),
         no_curve(10), no_curve(90), no_curve(20)};
     result.warnings = common_warnings(data, result.control, result.estimates);
-    if (std::isfinite(result.lc50) && !(std::isfinite(result.lower) && std::isfinite(result.upper))) {
+    const bool interval = std::isfinite(result.lower) && std::isfinite(result.upper);
+    if (std::isfinite(result.lc50) && !interval) {
         result.warnings.push_back(make_warning_because(WarningCode::limits_not_estimable,
                                                        messages::estimate_zero_variance));
     }
