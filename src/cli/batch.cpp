@@ -69,7 +69,8 @@ std::string answer_request(const Request& request, bridge::AppHandle& app) {
 // The analyses keep nothing and touch no file; every other command (settings, log, report,
 // windows) shares state with its neighbours and keeps its place in the input order.
 bool runs_independently(const Request& request) {
-    return request.error_answer || request.command.starts_with("calculate_");
+    return request.error_answer ||
+           bridge::command_kind(request.command) == bridge::CommandKind::analysis;
 }
 
 // The run's handle for one request: its own console and diagnostics streams, so that lines from
@@ -99,11 +100,6 @@ private:
     mutable LineStream diagnostics_;
     std::optional<std::uint64_t> seed_;
 };
-
-// The commands that change what is stored. Once an answer could not be written none of them may
-// start: a caller re-running the unanswered lines would store their entries twice.
-constexpr std::string_view side_effect_commands[] = {"save_settings", "save_log_csv",
-                                                     "append_log_entry", "generate_pdf"};
 
 // A pipe that becomes readable once raised; what the reader polls beside its input.
 class StopSignal {
@@ -153,9 +149,10 @@ std::string answer_request_line(std::string_view line, bridge::AppHandle& app) {
     return answer_request(parse_request(line), app);
 }
 
+// Once an answer could not be written none of these may start: a caller re-running the
+// unanswered lines would store their entries twice.
 bool has_side_effect(std::string_view command) {
-    return std::find(std::begin(side_effect_commands), std::end(side_effect_commands), command) !=
-           std::end(side_effect_commands);
+    return bridge::command_kind(command) == bridge::CommandKind::stores;
 }
 
 BatchOutcome run_batch(int requests, int answers, bridge::AppHandle& app, LineSink& console,

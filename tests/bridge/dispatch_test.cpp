@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -72,6 +73,33 @@ TEST_F(Bridge, UnknownNamesAreMatchedExactly) {
     }
     // The name is checked before the arguments are looked at.
     EXPECT_EQ(failure("nope", "not json"), "command nope not found");
+}
+
+// Front ends schedule by the table's kind: analyses side by side, commands that store in order.
+TEST(CommandTable, EveryCommandHasTheKindThatSaysWhatItTouches) {
+    const std::pair<const char*, CommandKind> rows[] = {
+        {"calculate_lc50", CommandKind::analysis},
+        {"calculate_logit", CommandKind::analysis},
+        {"calculate_weibull", CommandKind::analysis},
+        {"calculate_spearman_karber", CommandKind::analysis},
+        {"calculate_trimmed_spearman_karber", CommandKind::analysis},
+        {"calculate_probit_ml", CommandKind::analysis},
+        {"calculate_logit_ml", CommandKind::analysis},
+        {"calculate_weibull_ml", CommandKind::analysis},
+        {"save_settings", CommandKind::stores},
+        {"save_log_csv", CommandKind::stores},
+        {"append_log_entry", CommandKind::stores},
+        {"generate_pdf", CommandKind::stores},
+        {"load_settings", CommandKind::ordered},
+        {"check_log_exists", CommandKind::ordered},
+        {"read_log_header", CommandKind::ordered},
+        {"read_log_format", CommandKind::ordered},
+        {"open_help_window", CommandKind::ordered},
+    };
+    for (const auto& [name, kind] : rows) EXPECT_EQ(command_kind(name), kind) << name;
+    // A name the table does not hold has no kind, whatever it looks like.
+    EXPECT_EQ(command_kind("calculate_nothing"), std::nullopt);
+    EXPECT_EQ(command_kind("Calculate_lc50"), std::nullopt);
 }
 
 TEST_F(Bridge, ArgumentFailuresNameTheCommandAndTheKey) {
@@ -168,6 +196,13 @@ TEST_F(Bridge, EachAnalysisAnswersItsRecordOrTheEnginesMessage) {
         ASSERT_TRUE(answer) << answer.message();
         EXPECT_EQ(answer.value().begin().key(), "lc50");
         EXPECT_TRUE(answer.value().contains(key));
+        // Every record ends with its estimates (50, 10, 90, 20) and its warnings.
+        const auto last = std::prev(answer.value().end(), 2);
+        EXPECT_EQ(last.key(), "estimates");
+        EXPECT_EQ(std::next(last).key(), "warnings");
+        EXPECT_EQ(last->size(), 4u);
+        EXPECT_EQ(last->at(0).at("p"), 50);
+        EXPECT_TRUE(std::next(last)->is_array());
         EXPECT_EQ(failure(command, R"({"data":[[1,2,3],[10,0,10],[1,0,2]]})"),
                   "Ukupan broj organizama ne može biti nula.");
     }

@@ -353,7 +353,7 @@ TEST(MaximumLikelihood, RecordCarriesEveryKeyInFixedOrder) {
     const std::vector<std::string> keys_after_points{
         "regression_line", "confidence_limits", "goodness_of_fit", "g", "limits_exist",
         "limits_wide", "iterations", "extrapolated", "natural_mortality", "additional_values",
-        "control", "levels"};
+        "control", "levels", "estimates", "warnings"};
     const std::pair<const Method*, const char*> points_keys[] = {
         {&probit, "probit_data"}, {&logit, "logit_data"}, {&weibull, "weibull_data"}};
     for (const auto& [method, points_key] : points_keys) {

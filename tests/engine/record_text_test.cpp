@@ -40,6 +40,19 @@ ordered_json tree(const EffectTest& v) {
 }
 
 template <class Record>
+void add_estimates_and_warnings(ordered_json& j, const Record& v) {
+    ordered_json estimates = ordered_json::array();
+    for (const auto& e : v.estimates)
+        estimates.push_back({{"p", e.p}, {"value", number(e.value)}, {"lower", number(e.lower)}, {"upper", number(e.upper)},
+                             {"extrapolated", e.extrapolated ? ordered_json(*e.extrapolated) : ordered_json(nullptr)},
+                             {"reason", e.reason ? ordered_json(*e.reason) : ordered_json(nullptr)}});
+    j["estimates"] = estimates;
+    ordered_json warnings = ordered_json::array();
+    for (const auto& w : v.warnings) warnings.push_back({{"code", w.code}, {"text", w.text}});
+    j["warnings"] = warnings;
+}
+
+template <class Record>
 ordered_json optional_tree(const std::optional<Record>& v) { return v ? tree(*v) : ordered_json(nullptr); }
 
 ordered_json tree(const AdditionalValues& v) {
@@ -78,21 +91,64 @@ ordered_json tree(const RegressionResult<Model>& v) {
     j["control"] = optional_tree(v.control);
     j["levels"] = {{"lc50", number(v.levels.lc50)}, {"ec10", number(v.levels.ec10)}, {"ec90", number(v.levels.ec90)}};
     j["seed"] = v.seed;
+    add_estimates_and_warnings(j, v);
     return j;
 }
 
-ordered_json tree(const SpearmanKarberResult& v) {
+template <class Record>
+ordered_json spearman_karber_tree(const Record& v) {
     ordered_json j;
     j["lc50"] = number(v.lc50);
     j["lower"] = number(v.lower);
     j["upper"] = number(v.upper);
     j["n"] = v.n;
+    if constexpr (requires { v.trim; }) j["trim"] = number(v.trim);
     j["additional_values"] = tree(v.additional_values);
     j["control"] = optional_tree(v.control);
     ordered_json points = ordered_json::array();
     for (const auto& p : v.mortality_data)
         points.push_back({{"concentration", number(p.concentration)}, {"mortality", number(p.mortality)}});
     j["mortality_data"] = points;
+    add_estimates_and_warnings(j, v);
+    return j;
+}
+
+ordered_json tree(const SpearmanKarberResult& v) { return spearman_karber_tree(v); }
+ordered_json tree(const TrimmedSpearmanKarberResult& v) { return spearman_karber_tree(v); }
+
+template <RegressionModel Model>
+ordered_json tree(const MlRegressionResult<Model>& v) {
+    const std::string value_key = std::string(points_key(Model)).replace(std::string(points_key(Model)).find("_data"), 5, "_value");
+    const auto interval = [](const ConfidenceInterval& c) { return ordered_json{{"lower", number(c.lower)}, {"upper", number(c.upper)}}; };
+    ordered_json j;
+    j["lc50"] = number(v.lc50);
+    j["lower"] = number(v.lower);
+    j["upper"] = number(v.upper);
+    j["slope"] = number(v.slope);
+    j["intercept"] = number(v.intercept);
+    j["r_squared"] = number(v.r_squared);
+    ordered_json points = ordered_json::array();
+    for (const auto& p : v.points) points.push_back({{"concentration", number(p.concentration)}, {value_key, number(p.value)}});
+    j[std::string(points_key(Model))] = points;
+    ordered_json line = ordered_json::array();
+    for (const auto& pair : v.regression_line) line.push_back(ordered_json::array({number(pair[0]), number(pair[1])}));
+    j["regression_line"] = line;
+    const auto& c = v.confidence_limits;
+    j["confidence_limits"] = {{"level", number(c.level)}, {"critical_value", number(c.critical_value)},
+                              {"ec10", interval(c.ec10)}, {"ec90", interval(c.ec90)}};
+    const auto& f = v.goodness_of_fit;
+    j["goodness_of_fit"] = {{"chi_square", number(f.chi_square)}, {"df", f.df}, {"p_value", number(f.p_value)},
+                            {"deviance", number(f.deviance)}, {"heterogeneity", f.heterogeneity}};
+    j["g"] = number(v.g);
+    j["limits_exist"] = v.limits_exist;
+    j["limits_wide"] = v.limits_wide;
+    j["iterations"] = v.iterations;
+    j["extrapolated"] = {{"lc50", v.extrapolated.lc50}, {"ec10", v.extrapolated.ec10}, {"ec90", v.extrapolated.ec90}};
+    j["natural_mortality"] = number(v.natural_mortality);
+    j["additional_values"] = tree(v.additional_values);
+    j["control"] = optional_tree(v.control);
+    j["levels"] = {{"lc50", number(v.levels.lc50)}, {"ec10", number(v.levels.ec10)}, {"ec90", number(v.levels.ec90)}};
+    add_estimates_and_warnings(j, v);
     return j;
 }
 
@@ -152,12 +208,30 @@ TEST(RecordText, EveryAnalysisWritesTheBytesOfItsTree) {
             ASSERT_EQ(json_text(*r), dumped(reference::tree(*r)));
             ++compared;
         }
+        if (auto r = calculate_trimmed_spearman_karber(data)) {
+            ASSERT_EQ(json_text(*r), dumped(reference::tree(*r)));
+            ++compared;
+        }
+        if (auto r = calculate_probit_ml(data)) {
+            ASSERT_EQ(json_text(*r), dumped(reference::tree(*r)));
+            ++compared;
+        }
+        if (auto r = calculate_logit_ml(data)) {
+            ASSERT_EQ(json_text(*r), dumped(reference::tree(*r)));
+            ++compared;
+        }
+        if (auto r = calculate_weibull_ml(data)) {
+            ASSERT_EQ(json_text(*r), dumped(reference::tree(*r)));
+            // The tree form is the text read back.
+            ASSERT_EQ(dumped(ordered_json(*r)), json_text(*r));
+            ++compared;
+        }
         // The tree form is the text read back.
         if (auto r = calculate_lc50(data, generator)) {
             ASSERT_EQ(dumped(ordered_json(*r)), json_text(*r));
         }
     }
-    EXPECT_GT(compared, 600u);
+    EXPECT_GT(compared, 1200u);
 }
 
 }  // namespace

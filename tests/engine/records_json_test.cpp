@@ -65,7 +65,7 @@ void expect_regression_form(const std::string& points_key, const std::string& va
     EXPECT_EQ(keys(json), (std::vector<std::string>{"lc50", "slope", "intercept", "r_squared",
                                                     points_key, "regression_line",
                                                     "additional_values", "control", "levels",
-                                                    "seed"}));
+                                                    "seed", "estimates", "warnings"}));
     EXPECT_TRUE(json["lc50"].is_null());
     EXPECT_TRUE(json["slope"].is_null());
     EXPECT_TRUE(json["intercept"].is_null());
@@ -104,7 +104,7 @@ TEST(RecordsJson, SpearmanKarberResultWritesPresentValuesAndNulls) {
 
     EXPECT_EQ(keys(json),
               (std::vector<std::string>{"lc50", "lower", "upper", "n", "additional_values",
-                                        "control", "mortality_data"}));
+                                        "control", "mortality_data", "estimates", "warnings"}));
     EXPECT_EQ(json["mortality_data"].dump(),
               "[{\"concentration\":1.0,\"mortality\":0.0},"
               "{\"concentration\":2.0,\"mortality\":null}]");
@@ -132,7 +132,8 @@ TEST(RecordsJson, TrimmedSpearmanKarberAddsTheTrimAfterN) {
         EffectTest{"fisher_holm", {{2.0, 3.0, 0.5, 1.0, false}, {4.0, 10.0, 0.0069, 0.0207, true}}};
     const ordered_json json = result;
     EXPECT_EQ(keys(json), (std::vector<std::string>{"lc50", "lower", "upper", "n", "trim",
-                                                    "additional_values", "control", "mortality_data"}));
+                                                    "additional_values", "control", "mortality_data",
+                                                    "estimates", "warnings"}));
     EXPECT_EQ(json["trim"], 0.12);
     EXPECT_TRUE(json["upper"].is_null());
     EXPECT_TRUE(json["control"].is_null());
@@ -140,6 +141,20 @@ TEST(RecordsJson, TrimmedSpearmanKarberAddsTheTrimAfterN) {
               R"({"test":"fisher_holm","comparisons":[)"
               R"({"concentration":2.0,"statistic":3.0,"p_value":0.5,"adjusted_p_value":1.0,"significant":false},)"
               R"({"concentration":4.0,"statistic":10.0,"p_value":0.0069,"adjusted_p_value":0.0207,"significant":true}]})");
+}
+
+// An estimate writes all six keys; what is missing is null beside its reason.
+TEST(RecordsJson, EstimatesAndWarningsWriteEveryKeyInOrder) {
+    SpearmanKarberResult result;
+    result.estimates = {{50, 4.0, 3.0, 5.5, false, std::nullopt},
+                        {10, nan, nan, inf, std::nullopt, "nema krivulje"}};
+    result.warnings = {{"limits_wide", "Nagib je \"slab\"."}};
+    const ordered_json json = result;
+    EXPECT_EQ(json["estimates"].dump(),
+              R"([{"p":50,"value":4.0,"lower":3.0,"upper":5.5,"extrapolated":false,"reason":null},)"
+              R"({"p":10,"value":null,"lower":null,"upper":null,"extrapolated":null,"reason":"nema krivulje"}])");
+    EXPECT_EQ(json["warnings"].dump(), R"([{"code":"limits_wide","text":"Nagib je \"slab\"."}])");
+    EXPECT_EQ(ordered_json(SpearmanKarberResult{})["warnings"].dump(), "[]");
 }
 
 }  // namespace

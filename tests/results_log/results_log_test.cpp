@@ -206,6 +206,16 @@ TEST_F(ResultsLog, FolderInTheLogsPlaceIsNoLog) {
     EXPECT_FALSE(*exists);
 }
 
+// Only a missing log counts as none: a log path that cannot be looked at (here a link to itself)
+// is reported, not answered as "no log yet" (which would have the page write a second header).
+TEST_F(ResultsLog, LogThatCannotBeLookedAtIsAnErrorNotNoLog) {
+    std::filesystem::create_directories(primary_log().parent_path());
+    std::filesystem::create_symlink(primary_log(), primary_log());
+    auto exists = check();
+    ASSERT_FALSE(exists);
+    EXPECT_EQ(exists.message().rfind("Ne mogu očitati metadata za ", 0), 0u) << exists.message();
+}
+
 // The file-size limit stops the append part-way: the log must be byte-identical to before, and
 // the next entry must start on a line of its own once the limit is lifted.
 TEST_F(ResultsLog, AppendOverTheFileSizeLimitLeavesTheLogAsItWas) {

@@ -30,6 +30,7 @@ using WriteCommand = TextAnswer (*)(ArgumentReader& read, AppHandle& app);
 
 struct Command {
     std::string_view name;
+    CommandKind kind = CommandKind::ordered;
     RunCommand run = nullptr;
     StartCommand start = nullptr;
     WriteCommand write = nullptr;
@@ -231,26 +232,30 @@ void open_help_window(AppHandle& app, Reply reply) {
 // Sized by its rows, so adding a command is adding a row.
 constexpr Command commands[]{
     // The analyses write their answers straight from their records.
-    {"calculate_lc50", nullptr, nullptr,
+    {"calculate_lc50", CommandKind::analysis, nullptr, nullptr,
      &resampling_analysis<engine::ProbitResult, &engine::calculate_lc50>},
-    {"calculate_logit", nullptr, nullptr,
+    {"calculate_logit", CommandKind::analysis, nullptr, nullptr,
      &resampling_analysis<engine::LogitResult, &engine::calculate_logit>},
-    {"calculate_weibull", nullptr, nullptr,
+    {"calculate_weibull", CommandKind::analysis, nullptr, nullptr,
      &resampling_analysis<engine::WeibullResult, &engine::calculate_weibull>},
-    {"calculate_spearman_karber", nullptr, nullptr, &spearman_karber},
-    {"calculate_trimmed_spearman_karber", nullptr, nullptr, &trimmed_spearman_karber},
-    {"calculate_probit_ml", nullptr, nullptr, &analysis<&engine::calculate_probit_ml>},
-    {"calculate_logit_ml", nullptr, nullptr, &analysis<&engine::calculate_logit_ml>},
-    {"calculate_weibull_ml", nullptr, nullptr, &analysis<&engine::calculate_weibull_ml>},
-    {"save_settings", &save_settings},
-    {"load_settings", &load_settings},
-    {"check_log_exists", &check_log_exists},
-    {"save_log_csv", &save_log_csv},
-    {"read_log_header", &read_log_header},
-    {"read_log_format", &read_log_format},
-    {"append_log_entry", &append_log_entry},
-    {"generate_pdf", &generate_pdf},
-    {"open_help_window", nullptr, &open_help_window},
+    {"calculate_spearman_karber", CommandKind::analysis, nullptr, nullptr, &spearman_karber},
+    {"calculate_trimmed_spearman_karber", CommandKind::analysis, nullptr, nullptr,
+     &trimmed_spearman_karber},
+    {"calculate_probit_ml", CommandKind::analysis, nullptr, nullptr,
+     &analysis<&engine::calculate_probit_ml>},
+    {"calculate_logit_ml", CommandKind::analysis, nullptr, nullptr,
+     &analysis<&engine::calculate_logit_ml>},
+    {"calculate_weibull_ml", CommandKind::analysis, nullptr, nullptr,
+     &analysis<&engine::calculate_weibull_ml>},
+    {"save_settings", CommandKind::stores, &save_settings},
+    {"load_settings", CommandKind::ordered, &load_settings},
+    {"check_log_exists", CommandKind::ordered, &check_log_exists},
+    {"save_log_csv", CommandKind::stores, &save_log_csv},
+    {"read_log_header", CommandKind::ordered, &read_log_header},
+    {"read_log_format", CommandKind::ordered, &read_log_format},
+    {"append_log_entry", CommandKind::stores, &append_log_entry},
+    {"generate_pdf", CommandKind::stores, &generate_pdf},
+    {"open_help_window", CommandKind::ordered, nullptr, &open_help_window},
 };
 
 const Command* find_command(std::string_view name) {
@@ -307,6 +312,12 @@ void run(const Command& command, const Json& args, AppHandle& app, Reply& reply)
 }
 
 }  // namespace
+
+std::optional<CommandKind> command_kind(std::string_view command) {
+    const Command* found = find_command(command);
+    if (!found) return std::nullopt;
+    return found->kind;
+}
 
 void dispatch_parsed(std::string_view command, const nlohmann::ordered_json& args, AppHandle& app,
                      Reply reply) {

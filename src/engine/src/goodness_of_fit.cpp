@@ -6,15 +6,10 @@
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/students_t.hpp>
 
+#include "quiet_policy.hpp"
+
 namespace vexamor::engine {
 namespace {
-
-// Out-of-range arguments answer with the IEEE value instead of throwing.
-using QuietPolicy = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::pole_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 

@@ -36,10 +36,8 @@ void JsonText::value(double number) {
         null();
         return;
     }
-    // nlohmann's own shortest round-trip formatting, so the digits are the tree's digits.
-    std::array<char, 64> buffer{};
-    char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-    out_.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    // The library's own number form through its public writer, so the digits are the tree's.
+    out_.append(nlohmann::ordered_json(number).dump());
 }
 
 void JsonText::value(std::uint64_t number) {
@@ -72,6 +70,14 @@ void JsonText::value(const std::optional<std::string>& text) {
         return;
     }
     value(std::string_view(*text));
+}
+
+void JsonText::value(const std::optional<bool>& flag) {
+    if (!flag) {
+        null();
+        return;
+    }
+    value(*flag);
 }
 
 }  // namespace vexamor::engine

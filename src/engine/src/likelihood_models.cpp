@@ -21,7 +21,6 @@ double logistic_density(double eta) { return logistic_cdf(eta) * logistic_upper(
 double logistic_density_derivative(double eta) {
     return logistic_density(eta) * (logistic_upper(eta) - logistic_cdf(eta));
 }
-double logistic_quantile(double p) { return std::log(p / (1.0 - p)); }
 
 // Weibull (Gumbel for maxima): F = exp(-exp(-eta)), the least-squares Weibull's own scale.
 double gumbel_cdf(double eta) { return std::exp(-std::exp(-eta)); }
@@ -37,15 +36,14 @@ double gumbel_density_derivative(double eta) {
     if (!std::isfinite(tail)) return 0.0;
     return tail * std::exp(-tail) * (tail - 1.0);
 }
-double gumbel_quantile(double p) { return -std::log(-std::log(p)); }
 
 const LikelihoodModel models[] = {
     {&regression_method(RegressionModel::probit), 5.0, normal_cdf, normal_upper, normal_density,
      normal_density_derivative, inverse_normal},
     {&regression_method(RegressionModel::logit), 0.0, logistic_cdf, logistic_upper,
-     logistic_density, logistic_density_derivative, logistic_quantile},
+     logistic_density, logistic_density_derivative, logit},
     {&regression_method(RegressionModel::weibull), 0.0, gumbel_cdf, gumbel_upper, gumbel_density,
-     gumbel_density_derivative, gumbel_quantile},
+     gumbel_density_derivative, log_log},
 };
 
 }  // namespace

@@ -41,6 +41,21 @@ inline constexpr std::string_view limits_too_few_replicates =
     "Manje od 20 od 1000 bootstrap ponavljanja dalo je upotrebljivu benchmark koncentraciju, pa "
     "granice pouzdanosti nisu procijenjene.";
 
+// Why an entry of a record's "estimates" has no value or no limits (its "reason").
+inline constexpr std::string_view estimate_least_squares_no_limits =
+    "Pravac dobiven metodom najmanjih kvadrata ne daje granice pouzdanosti za ovu koncentraciju; "
+    "granice daju metode najveće vjerodostojnosti.";
+inline constexpr std::string_view estimate_no_line =
+    "Pravac nije procjenjiv (odgovor je jednak u svim skupinama ili su sve skupine na istoj "
+    "koncentraciji), pa ova koncentracija nije procjenjiva.";
+inline constexpr std::string_view estimate_not_finite =
+    "Procijenjena koncentracija izlazi izvan brojčanog raspona, pa nije procjenjiva.";
+inline constexpr std::string_view estimate_no_curve =
+    "Spearman-Kärber metoda ne prilagođava krivulju, pa se iz nje može procijeniti samo LC50.";
+inline constexpr std::string_view estimate_zero_variance =
+    "Nijedna skupina u korištenom rasponu nema djelomičan odgovor (uginuo je dio organizama, ali "
+    "ne svi), pa se širina intervala ne može procijeniti.";
+
 inline constexpr std::string_view control_total_is_zero =
     "Kontrolna skupina mora imati barem jedan organizam.";
 inline constexpr std::string_view control_dead_exceeds_total =

@@ -15,6 +15,7 @@
 #include "goodness_of_fit.hpp"
 #include "likelihood_fit.hpp"
 #include "messages.hpp"
+#include "result_notes.hpp"
 #include "validation.hpp"
 #include "vexamor/engine/analysis.hpp"
 
@@ -96,6 +97,25 @@ std::vector<LinePoint> chart_line(double x_min, double x_max, const LikelihoodMo
     return line;
 }
 
+// The warnings of a maximum-likelihood record; g is one number for every level, so limits that do
+// not exist are told once, for the LC50, not again for the benchmark concentrations.
+template <RegressionModel Model>
+void add_warnings(MlRegressionResult<Model>& result, const ExperimentData& data,
+                  const BenchmarkDose& benchmark) {
+    result.warnings = common_warnings(data, result.control, result.estimates);
+    if (result.goodness_of_fit.heterogeneity)
+        result.warnings.push_back(make_warning(WarningCode::heterogeneity));
+    if (result.limits_exist && result.limits_wide)
+        result.warnings.push_back(make_warning(WarningCode::limits_wide));
+    if (!std::isfinite(result.lower) || !std::isfinite(result.upper)) {
+        result.warnings.push_back(
+            make_warning_because(WarningCode::limits_not_estimable, messages::limits_no_fieller));
+    } else if (benchmark.limits_reason) {
+        result.warnings.push_back(
+            make_warning(WarningCode::bmc_limits_not_estimable, *benchmark.limits_reason));
+    }
+}
+
 template <RegressionModel Model>
 Result<MlRegressionResult<Model>> analyse(const ExperimentData& data) {
     if (auto valid = validate_groups(data); !valid) return valid.failure();
@@ -173,6 +193,13 @@ Result<MlRegressionResult<Model>> analyse(const ExperimentData& data) {
     // The chart reads the line at these heights, on the scale of the points and the line.
     const auto level_at = [&model](double response) { return model.quantile(response) + model.display_offset; };
     result.levels = {level_at(0.5), level_at(0.1), level_at(0.9)};
+
+    const auto entry = [&](std::uint64_t p, const Estimate& e) {
+        return effect_estimate(p, e.concentration, e.lower, e.upper, outside(e),
+                               messages::estimate_not_finite, messages::limits_no_fieller);
+    };
+    result.estimates = {entry(50, lc50), entry(10, ec10), entry(90, ec90), entry(20, ec20)};
+    add_warnings(result, data, benchmark);
     return result;
 }
 

@@ -6,20 +6,12 @@
 
 #include <boost/math/distributions/normal.hpp>
 
+#include "quiet_policy.hpp"
+
 namespace vexamor::engine {
 namespace {
 
-// Out-of-range arguments answer with the IEEE value instead of throwing: degenerate arithmetic
-// must travel as a non-finite number, never as an exception.
-using QuietPolicy = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::pole_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
-
 double probit(double p) { return inverse_normal(p) + 5.0; }
-double logit(double p) { return std::log(p / (1.0 - p)); }
-double weibull(double p) { return -std::log(-std::log(p)); }
 
 // The levels are the transforms of 0.5, 0.1 and 0.9 written out; the logit's are ln(0.1 / 0.9)
 // and ln 9 exactly as double arithmetic gives them.
@@ -28,7 +20,7 @@ constexpr RegressionMethod methods[] = {
      5.0, 3.718448434455399, 6.281551565544601},
     {RegressionModel::logit, "Logit", MortalityScale::percent, logit,
      0.0, -2.197224577336219, 2.1972245773362196},
-    {RegressionModel::weibull, "Weibull", MortalityScale::proportion, weibull,
+    {RegressionModel::weibull, "Weibull", MortalityScale::proportion, log_log,
      0.36651292058166435, -0.8340324452479557, 2.2503673273124454},
 };
 
@@ -50,6 +42,10 @@ double transformed_mortality(const RegressionMethod& method, std::uint64_t dead,
                              std::uint64_t total, double control_mortality) {
     return method.to_line_scale(corrected_mortality(dead, total, method.scale, control_mortality));
 }
+
+double logit(double p) { return std::log(p / (1.0 - p)); }
+
+double log_log(double p) { return -std::log(-std::log(p)); }
 
 double inverse_normal(double p) {
     if (std::isnan(p)) return p;

@@ -27,6 +27,12 @@ const RegressionMethod& regression_method(RegressionModel model);
 double transformed_mortality(const RegressionMethod& method, std::uint64_t dead,
                              std::uint64_t total, double control_mortality = 0.0);
 
+// ln(p / (1 - p)): the logit scale, and the logistic function's inverse.
+double logit(double p);
+
+// -ln(-ln p): the Weibull scale, and the inverse of the Gumbel function exp(-exp(-x)).
+double log_log(double p);
+
 // Φ⁻¹(p), accurate to a few ulp (Boost.Math); -inf at 0, +inf at 1, NaN outside [0, 1].
 double inverse_normal(double p);
 

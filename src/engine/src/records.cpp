@@ -34,6 +34,25 @@ void write(JsonText& out, const EffectTest& value);
 void write(JsonText& out, const MortalityPoint& value);
 template <RegressionModel Model>
 void write(JsonText& out, const TransformedPoint<Model>& value);
+void write_line(JsonText& out, const std::vector<LinePoint>& line);
+
+void write(JsonText& out, const EffectEstimate& value) {
+    out.object([&] {
+        out.member("p", value.p);
+        out.member("value", value.value);
+        out.member("lower", value.lower);
+        out.member("upper", value.upper);
+        out.member("extrapolated", value.extrapolated);
+        out.member("reason", value.reason);
+    });
+}
+
+void write(JsonText& out, const ResultWarning& value) {
+    out.object([&] {
+        out.member("code", std::string_view(value.code));
+        out.member("text", std::string_view(value.text));
+    });
+}
 
 void write(JsonText& out, const ControlSummary& value) {
     out.object([&] {
@@ -63,6 +82,15 @@ void write_list(JsonText& out, const std::vector<Element>& list) {
             write(out, element);
         }
     });
+}
+
+// The keys every analysis record ends with.
+template <class Record>
+void write_estimates_and_warnings(JsonText& out, const Record& value) {
+    out.key("estimates");
+    write_list(out, value.estimates);
+    out.key("warnings");
+    write_list(out, value.warnings);
 }
 
 template <class Record>
@@ -143,6 +171,7 @@ void write(JsonText& out, const SpearmanKarberResult& value) {
         write_optional(out, value.control);
         out.key("mortality_data");
         write_list(out, value.mortality_data);
+        write_estimates_and_warnings(out, value);
     });
 }
 
@@ -159,6 +188,7 @@ void write(JsonText& out, const TrimmedSpearmanKarberResult& value) {
         write_optional(out, value.control);
         out.key("mortality_data");
         write_list(out, value.mortality_data);
+        write_estimates_and_warnings(out, value);
     });
 }
 
@@ -180,17 +210,7 @@ void write(JsonText& out, const RegressionResult<Model>& value) {
         out.key(model_keys(Model).points_key);
         write_list(out, value.points);
         out.key("regression_line");
-        out.array([&] {
-            for (const auto& pair : value.regression_line) {
-                out.element();
-                out.array([&] {
-                    out.element();
-                    out.value(pair[0]);
-                    out.element();
-                    out.value(pair[1]);
-                });
-            }
-        });
+        write_line(out, value.regression_line);
         out.key("additional_values");
         write(out, value.additional_values);
         out.key("control");
@@ -198,6 +218,91 @@ void write(JsonText& out, const RegressionResult<Model>& value) {
         out.key("levels");
         write(out, value.levels);
         out.member("seed", value.seed);
+        write_estimates_and_warnings(out, value);
+    });
+}
+
+void write(JsonText& out, const ConfidenceInterval& value) {
+    out.object([&] {
+        out.member("lower", value.lower);
+        out.member("upper", value.upper);
+    });
+}
+
+void write(JsonText& out, const FiducialLimits& value) {
+    out.object([&] {
+        out.member("level", value.level);
+        out.member("critical_value", value.critical_value);
+        out.key("ec10");
+        write(out, value.ec10);
+        out.key("ec90");
+        write(out, value.ec90);
+    });
+}
+
+void write(JsonText& out, const GoodnessOfFit& value) {
+    out.object([&] {
+        out.member("chi_square", value.chi_square);
+        out.member("df", value.df);
+        out.member("p_value", value.p_value);
+        out.member("deviance", value.deviance);
+        out.member("heterogeneity", value.heterogeneity);
+    });
+}
+
+void write(JsonText& out, const Extrapolation& value) {
+    out.object([&] {
+        out.member("lc50", value.lc50);
+        out.member("ec10", value.ec10);
+        out.member("ec90", value.ec90);
+    });
+}
+
+void write_line(JsonText& out, const std::vector<LinePoint>& line) {
+    out.array([&] {
+        for (const auto& pair : line) {
+            out.element();
+            out.array([&] {
+                out.element();
+                out.value(pair[0]);
+                out.element();
+                out.value(pair[1]);
+            });
+        }
+    });
+}
+
+template <RegressionModel Model>
+void write(JsonText& out, const MlRegressionResult<Model>& value) {
+    out.object([&] {
+        out.member("lc50", value.lc50);
+        out.member("lower", value.lower);
+        out.member("upper", value.upper);
+        out.member("slope", value.slope);
+        out.member("intercept", value.intercept);
+        out.member("r_squared", value.r_squared);
+        out.key(model_keys(Model).points_key);
+        write_list(out, value.points);
+        out.key("regression_line");
+        write_line(out, value.regression_line);
+        out.key("confidence_limits");
+        write(out, value.confidence_limits);
+        out.key("goodness_of_fit");
+        write(out, value.goodness_of_fit);
+        out.member("g", value.g);
+        out.member("limits_exist", value.limits_exist);
+        out.member("limits_wide", value.limits_wide);
+        out.member("iterations", value.iterations);
+        out.key("extrapolated");
+        write(out, value.extrapolated);
+        out.member("natural_mortality", value.natural_mortality);
+        out.key("additional_values");
+        write(out, value.additional_values);
+        out.key("control");
+        write_optional(out, value.control);
+        out.key("levels");
+        write(out, value.levels);
+        write_estimates_and_warnings(out, value);
     });
 }
 
@@ -241,6 +346,16 @@ void to_json(ordered_json& j, const RegressionResult<Model>& value) {
     j = tree_of(value);
 }
 
+void to_json(ordered_json& j, const ConfidenceInterval& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const FiducialLimits& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const GoodnessOfFit& value) { j = tree_of(value); }
+void to_json(ordered_json& j, const Extrapolation& value) { j = tree_of(value); }
+
+template <RegressionModel Model>
+void to_json(ordered_json& j, const MlRegressionResult<Model>& value) {
+    j = tree_of(value);
+}
+
 std::string json_text(const SpearmanKarberResult& value) { return text_of(value); }
 std::string json_text(const TrimmedSpearmanKarberResult& value) { return text_of(value); }
 template <RegressionModel Model>
@@ -257,5 +372,15 @@ template void to_json(ordered_json&, const WeibullResult&);
 template std::string json_text(const ProbitResult&);
 template std::string json_text(const LogitResult&);
 template std::string json_text(const WeibullResult&);
+template void to_json(ordered_json&, const ProbitMlResult&);
+template void to_json(ordered_json&, const LogitMlResult&);
+template void to_json(ordered_json&, const WeibullMlResult&);
+template <RegressionModel Model>
+std::string json_text(const MlRegressionResult<Model>& value) {
+    return text_of(value);
+}
+template std::string json_text(const ProbitMlResult&);
+template std::string json_text(const LogitMlResult&);
+template std::string json_text(const WeibullMlResult&);
 
 }  // namespace vexamor::engine

@@ -12,6 +12,7 @@
 #include "messages.hpp"
 #include "models.hpp"
 #include "regression.hpp"
+#include "result_notes.hpp"
 #include "validation.hpp"
 #include "vexamor/engine/analysis.hpp"
 
@@ -52,6 +53,44 @@ bool flat_response(const ExperimentData& data, double natural_mortality) {
     return true;
 }
 
+// Equal but for rounding: the record's EC10 and the benchmark's BMC10 read one line at one level.
+bool same_concentration(double a, double b) {
+    return std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b));
+}
+
+// The estimates and warnings of a least-squares record. The line gives no limits of its own; its
+// EC10 is the BMC10, so it carries the bootstrap's BMCL10/BMCU10, as the BMC20 carries its own.
+template <RegressionModel Model>
+void add_estimates_and_warnings(RegressionResult<Model>& result, const ExperimentData& data,
+                                bool flat) {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    const TestedRange range = tested_range(data);
+    const AdditionalValues& values = result.additional_values;
+    const BenchmarkDose& bmc = values.benchmark_doses;
+    const std::string_view no_limits = messages::estimate_least_squares_no_limits;
+    const std::string_view no_value =
+        flat ? messages::estimate_no_line : messages::estimate_not_finite;
+    const std::string_view bootstrap =
+        bmc.limits_reason ? std::string_view(*bmc.limits_reason) : no_limits;
+    const auto entry = [&](std::uint64_t p, double value, double lower, double upper,
+                           std::string_view limits_reason) {
+        return effect_estimate(p, value, lower, upper, range.outside(value), no_value,
+                               limits_reason);
+    };
+    result.estimates = {
+        entry(50, result.lc50, none, none, no_limits),
+        same_concentration(values.ec10, bmc.bmc10)
+            ? entry(10, values.ec10, bmc.bmcl10, bmc.bmcu10, bootstrap)
+            : entry(10, values.ec10, none, none, no_limits),
+        entry(90, values.ec90, none, none, no_limits),
+        entry(20, bmc.bmc20, bmc.bmcl20, bmc.bmcu20, bootstrap),
+    };
+    result.warnings = common_warnings(data, result.control, result.estimates);
+    if (bmc.limits_reason)
+        result.warnings.push_back(
+            make_warning(WarningCode::bmc_limits_not_estimable, *bmc.limits_reason));
+}
+
 template <RegressionModel Model>
 Result<RegressionResult<Model>> analyse(const ExperimentData& data, std::uint64_t seed) {
     if (auto valid = validate_groups(data); !valid) return valid.failure();
@@ -90,6 +129,7 @@ Result<RegressionResult<Model>> analyse(const ExperimentData& data, std::uint64_
     result.control = *control;
     result.levels = {method.lc50_level, method.ec10_level, method.ec90_level};
     result.seed = seed;
+    add_estimates_and_warnings(result, data, flat);
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include "control.hpp"
 #include "derived.hpp"
 #include "messages.hpp"
+#include "result_notes.hpp"
 #include "validation.hpp"
 #include "vexamor/engine/analysis.hpp"
 
@@ -162,6 +163,26 @@ Estimate trimmed_mean(const std::vector<Point>& points, double trim) {
     return {mean, variance};
 }
 
+// The estimates and warnings of both records: an LC50 with its interval, no other level.
+template <class Record>
+void add_estimates_and_warnings(Record& result, const ExperimentData& data) {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    const auto no_curve = [](std::uint64_t p) {
+        return effect_estimate(p, none, none, none, false, messages::estimate_no_curve, {});
+    };
+    result.estimates = {
+        effect_estimate(50, result.lc50, result.lower, result.upper,
+                        tested_range(data).outside(result.lc50), messages::estimate_not_finite,
+                        messages::estimate_zero_variance),
+        no_curve(10), no_curve(90), no_curve(20)};
+    result.warnings = common_warnings(data, result.control, result.estimates);
+    const bool interval = std::isfinite(result.lower) && std::isfinite(result.upper);
+    if (std::isfinite(result.lc50) && !interval) {
+        result.warnings.push_back(make_warning_because(WarningCode::limits_not_estimable,
+                                                       messages::estimate_zero_variance));
+    }
+}
+
 // The fields both records share, from the estimate on ln concentration.
 template <class Record>
 Record record_of(const ExperimentData& data, const SmoothedTest& test, const Estimate& estimate) {
@@ -182,6 +203,7 @@ Record record_of(const ExperimentData& data, const SmoothedTest& test, const Est
     for (const auto& level : test.levels)
         result.mortality_data.push_back(
             {level.concentration, raw_mortality(level.count.dead, level.count.total)});
+    add_estimates_and_warnings(result, data);
     return result;
 }
 

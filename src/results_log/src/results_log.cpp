@@ -267,8 +267,9 @@ Result<bool> check_log_exists(const Result<std::filesystem::path>& data_folder) 
     auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
     struct stat metadata {};
-    if (::stat(path->c_str(), &metadata) != 0) return false;
     if (::stat(path->c_str(), &metadata) != 0) {
+        // Only a missing log is no log; a log that cannot be looked at is an error to report.
+        if (errno == ENOENT || errno == ENOTDIR) return false;
         return fail("Ne mogu očitati metadata za " + text::quoted_path(*path) + ": " +
                     std::strerror(errno));
     }

@@ -48,6 +48,17 @@ public:
     virtual std::ostream& diagnostics() const = 0;
 };
 
+// What running a command may touch, as the command table records it; front ends that schedule
+// commands (vexamor-cli's batch) decide from this, never from a command's name.
+enum class CommandKind {
+    analysis,  // keeps nothing and touches no file: may run beside any other command
+    ordered,   // reads what is stored or opens windows: keeps its place among the others
+    stores,    // changes what is stored (the settings, the log, a report)
+};
+
+// The kind of the command named exactly `command`; nullopt when the table has no such command.
+std::optional<CommandKind> command_kind(std::string_view command);
+
 // Runs one command call: name matched exactly against the command table, arguments as JSON text.
 void dispatch(std::string_view command, std::string_view args_json, AppHandle& app, Reply reply);
 

@@ -2,7 +2,8 @@
 // The dose–response analyses. Each validates its input first and returns either its
 // result record or one Croatian message; it keeps nothing between calls. Values that cannot be
 // computed from valid input (a degenerate fit) are returned as non-finite doubles, never as a
-// failure, and are written as JSON null.
+// failure, and are written as JSON null. Every record ends with its `estimates` (p 50, 10, 90, 20,
+// each with limits or the reason they are missing) and its `warnings` (stable code, Croatian text).
 
 #include <cstdint>
 #include <optional>

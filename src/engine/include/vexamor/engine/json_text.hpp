@@ -49,6 +49,7 @@ public:
     void null();
     void value(const std::optional<double>& number);
     void value(const std::optional<std::string>& text);
+    void value(const std::optional<bool>& flag);
 
     template <class Value>
     void member(std::string_view name, const Value& value_of_member) {

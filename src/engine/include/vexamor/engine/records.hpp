@@ -106,6 +106,26 @@ struct AdditionalValues {
     std::optional<EffectTest> noec_loec_test;  // null without a control group
 };
 
+// One effect level a record reports: the concentration at p % effect with its 95 % limits.
+// What is not estimated is NaN (null) and `reason` says why (null when value and limits exist);
+// `extrapolated` is whether the value lies outside the tested concentrations, null without a
+// value. JSON keys in member order.
+struct EffectEstimate {
+    std::uint64_t p = 50;
+    double value = 0.0;
+    double lower = 0.0;
+    double upper = 0.0;
+    std::optional<bool> extrapolated;
+    std::optional<std::string> reason;
+};
+
+// Something the user must be told about a result: a stable snake_case code and its Croatian
+// text. JSON keys in member order.
+struct ResultWarning {
+    std::string code;
+    std::string text;
+};
+
 // A [concentration, fitted value] pair of the chart line.
 using LinePoint = std::array<double, 2>;
 
@@ -130,6 +150,8 @@ struct RegressionResult {
     std::optional<ControlSummary> control;  // null without a control group
     ModelLevels levels;
     std::uint64_t seed = 0;  // the bootstrap's seed: the same seed and data give the same limits
+    std::vector<EffectEstimate> estimates;  // p 50, 10, 90, 20 in that order
+    std::vector<ResultWarning> warnings;
 };
 using ProbitResult = RegressionResult<RegressionModel::probit>;
 using LogitResult = RegressionResult<RegressionModel::logit>;
@@ -150,6 +172,8 @@ struct SpearmanKarberResult {
     AdditionalValues additional_values;
     std::optional<ControlSummary> control;  // null without a control group
     std::vector<MortalityPoint> mortality_data;  // one per group, lowest concentration first
+    std::vector<EffectEstimate> estimates;  // p 50, 10, 90, 20 in that order
+    std::vector<ResultWarning> warnings;
 };
 
 // Result of the trimmed Spearman–Kärber method: the Spearman–Kärber record plus the trim used.
@@ -162,6 +186,8 @@ struct TrimmedSpearmanKarberResult {
     AdditionalValues additional_values;
     std::optional<ControlSummary> control;  // null without a control group
     std::vector<MortalityPoint> mortality_data;  // observed, one per concentration, lowest first
+    std::vector<EffectEstimate> estimates;  // p 50, 10, 90, 20 in that order
+    std::vector<ResultWarning> warnings;
 };
 
 // 95 % limits of one estimated concentration; NaN (null) when they do not exist.
@@ -220,6 +246,8 @@ struct MlRegressionResult {
     AdditionalValues additional_values;
     std::optional<ControlSummary> control;  // null without a control group
     ModelLevels levels;  // on the scale of the points and the line, for the chart's markers
+    std::vector<EffectEstimate> estimates;  // p 50, 10, 90, 20 in that order
+    std::vector<ResultWarning> warnings;
 };
 using ProbitMlResult = MlRegressionResult<RegressionModel::probit>;
 using LogitMlResult = MlRegressionResult<RegressionModel::logit>;
@@ -259,6 +287,11 @@ std::string json_text(const RegressionResult<Model>& value);
 extern template std::string json_text(const ProbitResult&);
 extern template std::string json_text(const LogitResult&);
 extern template std::string json_text(const WeibullResult&);
+template <RegressionModel Model>
+std::string json_text(const MlRegressionResult<Model>& value);
+extern template std::string json_text(const ProbitMlResult&);
+extern template std::string json_text(const LogitMlResult&);
+extern template std::string json_text(const WeibullMlResult&);
 
 extern template void to_json(nlohmann::ordered_json&, const ProbitPoint&);
 extern template void to_json(nlohmann::ordered_json&, const LogitPoint&);
