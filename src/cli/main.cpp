@@ -31,8 +31,8 @@ constexpr std::string_view usage = R"(Upotreba:
       Čita jedan zahtjev po retku sa standardnog ulaza, {"command": NAREDBA, "args": {...}}, i za
       svaki ispisuje jedan redak {"ok": VRIJEDNOST} ili {"error": PORUKA}, istim redom. Izračune
       izvodi N radnika istodobno (zadano: broj jezgri); naredbe postavki, loga, izvještaja i
-      prozora izvode se jedna po jedna, redom kojim su zadane. Uz --seed svaki redak vuče iz
-      generatora zasijanog brojem N i rednim brojem retka, pa izlaz ne ovisi o broju radnika.
+      prozora izvode se jedna po jedna, redom kojim su zadane. Uz --seed svaki redak vuče sa
+      sjemenom izvedenim iz broja N i rednog broja retka, pa izlaz ne ovisi o broju radnika.
   vexamor-cli --seed N call|batch ...
       Bootstrap granica BMC metoda probit, logit i Weibull (ponovno izvlačenje organizama svake
       skupine) vuče sa sjemenom izvedenim iz broja N (cijeli broj od 0 do 18446744073709551615)
@@ -43,10 +43,12 @@ constexpr std::string_view usage = R"(Upotreba:
 
 Naredbe: calculate_lc50, calculate_logit, calculate_weibull, calculate_spearman_karber,
 calculate_trimmed_spearman_karber, calculate_probit_ml, calculate_logit_ml, calculate_weibull_ml,
-save_settings, load_settings, check_log_exists, save_log_csv, read_log_header, generate_pdf,
-open_help_window.
+save_settings, load_settings, check_log_exists, save_log_csv, read_log_header, read_log_format,
+append_log_entry, generate_pdf, open_help_window.
 Naredbe izračuna primaju "data" te po izboru "control" {"total", "dead"} i "control_limit";
-calculate_trimmed_spearman_karber još i "trim" (od 0 do 0.5, bez 0.5).
+calculate_trimmed_spearman_karber još i "trim" (od 0 do 0.5, bez 0.5). Umjesto "data" primaju i
+"observations" {"times", "endpoint", "groups"} (posude i vremena opažanja): odgovor je tada
+{"endpoint", "times": [{"time", "result", ...}]}, jedan zapis po vremenu.
 Kod "call" poruke spremanja postavki i izvještaja idu na standardni izlaz prije odgovora, kao i
 u desktop aplikaciji; kod "batch" idu na standardni izlaz za greške, pa je standardni izlaz samo
 JSON redci. Dijagnostika metode Spearman-Kärber uvijek ide na standardni izlaz za greške.
