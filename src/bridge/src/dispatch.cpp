@@ -121,7 +121,7 @@ TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
     });
 }
 
-// Spearman–Kärber notes its adjustments of the data on the front end's diagnostics stream.
+// Spearman–Kärber writes its debug line on the front end's diagnostics stream.
 TextAnswer spearman_karber(ArgumentReader& read, AppHandle& app) {
     auto input = read_analysis_input(read);
     if (!input) return input.failure();

@@ -383,21 +383,17 @@ BenchmarkDose calculate_benchmark_doses(const ExperimentData& data, const Regres
     const double level20 = method.to_line_scale(0.20);
     BmcEstimate at10 = without_limits(level10, fit.slope, fit.intercept);
     BmcEstimate at20 = without_limits(level20, fit.slope, fit.intercept);
-    std::vector<OrganismGroup> groups;
-    bool partial_response = false;
-    for (std::size_t i = 0; i < data.concentrations.size(); ++i) {
-        const std::uint64_t dead = data.dead_organisms[i];
-        const std::uint64_t total = data.total_organisms[i];
-        groups.push_back({std::log(data.concentrations[i]), total, dead});
-        partial_response = partial_response || (dead > 0 && dead < total);
-    }
     std::optional<std::string> reason;
     if (!std::isfinite(at10.bmc) && !std::isfinite(at20.bmc)) {
         reason = std::string(messages::limits_no_line);
-    } else if (!partial_response) {
+    } else if (!has_partial_response(data)) {
         // Every redraw of 0 % and 100 % groups is the data again: no spread to measure.
         reason = std::string(messages::limits_no_variation);
     } else {
+        std::vector<OrganismGroup> groups;
+        for (std::size_t i = 0; i < data.concentrations.size(); ++i)
+            groups.push_back({std::log(data.concentrations[i]), data.total_organisms[i],
+                              data.dead_organisms[i]});
         std::optional<GroupCount> control;
         if (data.control) control = GroupCount{data.control->dead, data.control->total};
         const auto samples = organism_bootstrap(groups, control, method, generator);

@@ -1,5 +1,7 @@
 #include "result_notes.hpp"
 
+#include "validation.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -55,14 +57,6 @@ std::string level_name(std::uint64_t p) {
     return "EC" + std::to_string(p);
 }
 
-bool partial_response(const ExperimentData& data) {
-    for (std::size_t i = 0; i < data.concentrations.size(); ++i) {
-        const auto dead = data.dead_organisms[i];
-        if (dead > 0 && dead < data.total_organisms[i]) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string_view warning_code(WarningCode code) { return row(code).name; }
@@ -101,7 +95,7 @@ std::vector<ResultWarning> common_warnings(const ExperimentData& data,
                                            const std::vector<EffectEstimate>& estimates) {
     std::vector<ResultWarning> warnings;
     if (control && !control->valid) warnings.push_back(make_warning(WarningCode::control_invalid));
-    if (!partial_response(data)) warnings.push_back(make_warning(WarningCode::no_partial_response));
+    if (!has_partial_response(data)) warnings.push_back(make_warning(WarningCode::no_partial_response));
     std::string outside;
     for (const auto& estimate : estimates) {
         if (!estimate.extrapolated.value_or(false)) continue;
@@ -111,11 +105,8 @@ std::vector<ResultWarning> common_warnings(const ExperimentData& data,
         }
         outside += outside.empty() ? level_name(estimate.p) : ", " + level_name(estimate.p);
     }
-    if (!outside.empty()) {
-        warnings.push_back(make_warning(
-            WarningCode::ec_extrapolated,
-            std::string(row(WarningCode::ec_extrapolated).text) + " " + outside + "."));
-    }
+    if (!outside.empty())
+        warnings.push_back(make_warning_because(WarningCode::ec_extrapolated, outside + "."));
     return warnings;
 }
 

@@ -68,6 +68,14 @@ double raw_mortality(std::uint64_t dead, std::uint64_t total) {
     return static_cast<double>(dead) / static_cast<double>(total);
 }
 
+bool has_partial_response(const ExperimentData& data) {
+    for (std::size_t i = 0; i < data.concentrations.size(); ++i) {
+        const std::uint64_t dead = data.dead_organisms[i];
+        if (dead > 0 && dead < data.total_organisms[i]) return true;
+    }
+    return false;
+}
+
 double corrected_mortality(std::uint64_t dead, std::uint64_t total, MortalityScale scale,
                            double control_mortality) {
     const double unit = scale == MortalityScale::percent ? 100.0 : 1.0;

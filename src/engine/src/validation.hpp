@@ -38,4 +38,7 @@ std::vector<ConcentrationLevel> pooled_by_concentration(const ExperimentData& da
 // dead / total, uncorrected.
 double raw_mortality(std::uint64_t dead, std::uint64_t total);
 
+// Some group has some of its organisms dead, but not all.
+bool has_partial_response(const ExperimentData& data);
+
 }  // namespace vexamor::engine
