@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin
   nlohmann-json3-dev libboost-math-dev libpng-dev zlib1g-dev libdeflate-dev libharfbuzz-dev
+  libcairo2-dev libpango1.0-dev libqpdf-dev gettext locales
   fonts-liberation2 libjs-katex fonts-katex librsvg2-bin
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool dbus-daemon qpdf poppler-utils parallel
