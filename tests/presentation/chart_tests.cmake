@@ -1,0 +1,9 @@
+# The chart: the model from real analysis records, and the drawing read back from a PDF page.
+find_program(PDFTOTEXT pdftotext REQUIRED)
+find_program(PDFIMAGES pdfimages REQUIRED)
+add_executable(chart_tests chart_model_test.cpp chart_drawing_test.cpp)
+target_link_libraries(chart_tests
+    PRIVATE vexamor_presentation vexamor_engine vexamor_build_options GTest::gtest_main)
+target_compile_definitions(chart_tests PRIVATE
+    PDFTOTEXT="${PDFTOTEXT}" PDFIMAGES="${PDFIMAGES}")
+gtest_discover_tests(chart_tests)
