@@ -7,3 +7,9 @@ target_link_libraries(chart_tests
 target_compile_definitions(chart_tests PRIVATE
     PDFTOTEXT="${PDFTOTEXT}" PDFIMAGES="${PDFIMAGES}")
 gtest_discover_tests(chart_tests)
+
+# The chart commands through the real dispatcher.
+add_executable(chart_command_tests chart_command_test.cpp)
+target_link_libraries(chart_command_tests
+    PRIVATE vexamor_bridge vexamor_presentation vexamor_build_options GTest::gtest_main)
+gtest_discover_tests(chart_command_tests)

@@ -23,7 +23,9 @@ Layout make_layout(cairo_t* cr, const std::string& text, double size, bool bold,
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout.get()), options);
+    PangoContext* context = pango_layout_get_context(layout.get());
+    pango_cairo_context_set_font_options(context, options);
+    pango_context_set_round_glyph_positions(context, FALSE);
     cairo_font_options_destroy(options);
     pango_layout_context_changed(layout.get());
     PangoFontDescription* description = pango_font_description_from_string(font_family);

@@ -75,6 +75,13 @@ std::string chart_svg(const ChartModel& chart, double width, double height) {
     const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!drawn || !finished) return {};
+    // cairo numbers its surfaces across the process; the same chart should give the same bytes.
+    const std::string numbered = "<g id=\"surface";
+    const std::size_t at = svg.find(numbered);
+    if (at != std::string::npos) {
+        const std::size_t end = svg.find('"', at + numbered.size());
+        if (end != std::string::npos) svg.replace(at, end - at, "<g id=\"chart");
+    }
     return svg;
 }
 
