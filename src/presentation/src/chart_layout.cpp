@@ -129,8 +129,8 @@ Frame lay_out(cairo_t* cr, const ChartModel& chart, double width, double height)
     Frame frame;
     frame.x_axis = chart.x;
     frame.y_axis = chart.y;
-    // Readable at the report's size (about 480 pt wide: 9.6 pt) and on the screen alike.
-    frame.font = std::clamp(width / 50.0, 9.0, 13.0);
+    // Readable at the report's size (about 480 pt wide: 10.7 pt) and on the screen alike.
+    frame.font = std::clamp(width / 45.0, 9.0, 13.0);
     const double font = frame.font;
     const double pad = font * 0.8;
     const double tick = font * 0.35;
