@@ -41,6 +41,36 @@ export function chartRequest(command, result) {
     return { form: chartForm(), command, result, ...countsBehind(command, result) };
 }
 
+// An SVG drawing as a picture: shown as an image, nothing in it can run or reach the page.
+export function svgPicture(svg, alt) {
+    const picture = new Image();
+    picture.alt = alt;
+    picture.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
+    return picture;
+}
+
+// The two time–response charts of an observations answer of `command` (the LC50 against time,
+// the proportion affected per concentration against time) as pictures, drawn with the counts
+// of every time when the answer is the latest one; `width` in px as drawn.
+export async function timeResponsePictures(command, answer, width = 600) {
+    const shown = lastAnalysisAnswer();
+    let counts = {};
+    if (shown && shown.answer === answer && shown.request.startsWith(command + " ")) {
+        try {
+            const args = JSON.parse(shown.request.slice(command.length + 1));
+            if (args && args.observations) counts = { observations: args.observations };
+        } catch (e) {
+            counts = {};
+        }
+    }
+    const request = {
+        form: chartForm(), command, result: answer, ...counts, view: "time_response",
+        width, height: Math.round(width * 0.7),
+    };
+    const drawn = await nativeBridge().invoke("chart_svg", request);
+    return drawn.svg.map((svg) => svgPicture(svg, ""));
+}
+
 // The report's chart as base64 PNG text (chart_png), drawn by the same routine as the screen's, at
 // the 600 × 400 pixels the report's layout places.
 export async function chartPng(command, result) {
@@ -73,10 +103,8 @@ export async function showChart(command, result) {
     try {
         const answer = await bridge.invoke("chart_svg", { ...chartRequest(command, result), ...drawingSize(holder) });
         if (ticket !== latest) return;
-        const picture = new Image();
-        picture.alt = (document.getElementById("chart-title") || { textContent: "" }).textContent;
-        picture.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(answer.svg);
-        holder.replaceChildren(picture);
+        holder.replaceChildren(svgPicture(answer.svg,
+            (document.getElementById("chart-title") || { textContent: "" }).textContent));
     } catch (failure) {
         if (ticket !== latest) return;
         console.error("chart_svg:", failure);

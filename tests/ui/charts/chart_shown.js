@@ -1,6 +1,7 @@
 // After a calculation the chart block shows the native drawing of that result, drawn with the
 // counts the page sent (chart_svg with form, command, result and data); a second calculation
-// replaces it, and a picture of the page is kept for a person to look at.
+// replaces it, and a picture of the page is kept for a person to look at. An observations answer
+// gives the two time–response charts.
 const { collectData } = await ui.module('page/data.js');
 const { methodFor } = await ui.module('page/methods.js');
 const byId = (id) => document.getElementById(id);
@@ -44,6 +45,20 @@ for (const method of ['Probit (najveća vjerodostojnost)', 'Spearman–Kärber',
   if (picture.getBoundingClientRect().width < +size[1]) fail(method + ': drawn ' + size[1] + ' px, shown ' + picture.getBoundingClientRect().width);
   seen[method] = true;
 }
+// A test observed at 24 and 48 h: the two time–response charts, drawn with each time's counts.
+const { nativeBridge } = await ui.module('page/native.js');
+const { timeResponsePictures } = await ui.module('page/chart.js');
+const affected = [[0, 1], [1, 3], [3, 6], [6, 9], [8, 10]];
+const observations = {
+  times: [24, 48], endpoint: 'mortality',
+  groups: [1, 2, 4, 8, 16].map((c, i) => ({ concentration: c, vessel: 'A', exposed: 10, affected: affected[i] })),
+};
+const answer = await nativeBridge().invoke('calculate_probit_ml', { observations });
+const pictures = await timeResponsePictures('calculate_probit_ml', answer);
+if (pictures.length !== 2) fail('time–response pictures: ' + pictures.length);
+await Promise.all(pictures.map((picture) => picture.decode()));
+if (!pictures.every((picture) => picture.naturalWidth > 0)) fail('a time–response picture did not load');
+
 byId('results-container').scrollIntoView();
 await ui.sleep(200);
 await ui.snapshot('main', 'chart-shown.png');
