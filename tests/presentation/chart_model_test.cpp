@@ -125,7 +125,7 @@ TEST(ChartModel, GroupsAtOneConcentrationArePooledAndUnreadableDataGiveNone) {
 }
 
 // Without the counts a record still shows its groups, without limits.
-TEST(ChartModel, WithoutCountsTheRecordsOwnProportionsAreShown) {
+TEST(ChartModel, WithoutCountsOnlyObservedProportionsAreShown) {
     const ChartModel sk = dose_response_chart(form_in("mg/L"), "calculate_spearman_karber",
                                               record_of("calculate_spearman_karber", worked_example()));
     const Series* observed = series_named(sk, "observed");
@@ -136,9 +136,12 @@ TEST(ChartModel, WithoutCountsTheRecordsOwnProportionsAreShown) {
     EXPECT_EQ(observed->label, text("chart.legend.observed"));
     EXPECT_EQ(series_named(sk, "curve"), nullptr) << "Spearman–Kärber fits no curve";
 
-    const ChartModel probit = dose_response_chart(form_in("mg/L"), "calculate_probit_ml",
-                                                  record_of("calculate_probit_ml", worked_example()));
-    EXPECT_NEAR(series_named(probit, "observed")->points[2].y, 0.5, 1e-9);
+    // A line's points hold 0/10 as 1/20 before the transform: no point rather than a wrong one.
+    const ChartModel probit = dose_response_chart(form_in("mg/L"), "calculate_lc50",
+                                                  record_of("calculate_lc50", worked_example()));
+    EXPECT_EQ(series_named(probit, "observed"), nullptr);
+    EXPECT_NE(series_named(probit, "curve"), nullptr);
+    for (const LegendEntry& entry : probit.legend) EXPECT_NE(entry.key, "observed");
 }
 
 struct CurveCase {
@@ -182,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChartModel, LevelsCarryTheirLimitsAndTheLegendSaysThem) {
     const Json record = record_of("calculate_probit_ml", worked_example());
-    const ChartModel chart = dose_response_chart(form_in("µg/L"), "calculate_probit_ml", record);
+    const ChartModel chart = dose_response_chart(form_in("µg/L"), "calculate_probit_ml", record,
+                                                 counted_groups(data_argument(worked_example())));
     const ChartLevel* lc50 = level_at(chart, 50);
     ASSERT_NE(lc50, nullptr);
     EXPECT_DOUBLE_EQ(*lc50->lower, record["lower"].get<double>());

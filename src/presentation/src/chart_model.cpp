@@ -27,18 +27,16 @@ enum class Family { probit, logit, weibull, none };
 struct MethodShape {
     Family family = Family::none;
     bool likelihood = false;
-    const char* points_key = nullptr;
-    const char* value_key = nullptr;
 };
 
 MethodShape shape_of(std::string_view command) {
     const bool ml = command.ends_with("_ml");
     if (command == "calculate_lc50" || command == "calculate_probit_ml")
-        return {Family::probit, ml, "probit_data", "probit_value"};
+        return {Family::probit, ml};
     if (command == "calculate_logit" || command == "calculate_logit_ml")
-        return {Family::logit, ml, "logit_data", "logit_value"};
+        return {Family::logit, ml};
     if (command == "calculate_weibull" || command == "calculate_weibull_ml")
-        return {Family::weibull, ml, "weibull_data", "weibull_value"};
+        return {Family::weibull, ml};
     return {};
 }
 
@@ -63,25 +61,18 @@ double background_of(const Json& record, const MethodShape& shape) {
     return number(*control, "mortality").value_or(0.0);
 }
 
-// Observed proportions from the record alone, without counts and so without limits: the
-// Spearman–Kärber groups as observed, or a line's points turned back into proportions.
-std::vector<ChartPoint> points_from_record(const Json& record, const MethodShape& shape,
-                                           double background) {
+// Observed proportions from the record alone, without counts and so without limits: only the
+// Spearman–Kärber records keep the groups' observed proportions. A line's points cannot be turned
+// back into them (a group with none or all affected was moved to 1/(2n) before the transform),
+// and a chart must not show a proportion nobody observed.
+std::vector<ChartPoint> points_from_record(const Json& record, const MethodShape& shape) {
     std::vector<ChartPoint> points;
-    const char* key = shape.family == Family::none ? "mortality_data" : shape.points_key;
-    const auto list = record.find(key);
-    if (list == record.end() || !list->is_array()) return points;
+    const auto list = record.find("mortality_data");
+    if (shape.family != Family::none || list == record.end() || !list->is_array()) return points;
     for (const Json& entry : *list) {
         const auto concentration = number(entry, "concentration");
-        if (!concentration || *concentration <= 0) continue;
-        if (shape.family == Family::none) {
-            if (const auto p = number(entry, "mortality")) points.push_back({*concentration, *p, {}, {}});
-            continue;
-        }
-        const auto value = number(entry, shape.value_key);
-        if (!value) continue;
-        const double corrected = proportion_on_line(shape.family, *value);
-        points.push_back({*concentration, background + (1 - background) * corrected, {}, {}});
+        const auto p = number(entry, "mortality");
+        if (concentration && *concentration > 0 && p) points.push_back({*concentration, *p, {}, {}});
     }
     std::sort(points.begin(), points.end(),
               [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });
@@ -292,7 +283,7 @@ ChartModel dose_response_chart(const Form& form, std::string_view command,
     const MethodShape shape = shape_of(command);
     const double background = std::clamp(background_of(record, shape), 0.0, 0.999);
     Series observed{"observed", "", SeriesStyle::markers, colour::observed,
-                    groups.empty() ? points_from_record(record, shape, background)
+                    groups.empty() ? points_from_record(record, shape)
                                    : points_from_counts(groups)};
     observed.label = text(groups.empty() ? "chart.legend.observed" : "chart.legend.observed_limits",
                           language);

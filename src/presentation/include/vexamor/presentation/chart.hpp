@@ -104,8 +104,9 @@ struct CountedGroup {
 // Anything unreadable gives no groups.
 std::vector<CountedGroup> counted_groups(const nlohmann::ordered_json& data);
 
-// The chart of `record`, which `command` answered. Without the counted groups the observed
-// proportions come from the record alone and carry no limits.
+// The chart of `record`, which `command` answered, with the groups it was computed from (the
+// observed proportions and their binomial limits). Without them only a Spearman–Kärber record
+// shows its groups (without limits): a line's transformed points are not what was observed.
 ChartModel dose_response_chart(const Form& form, std::string_view command,
                                const nlohmann::ordered_json& record,
                                Language language = Language::croatian);
