@@ -124,7 +124,7 @@ TEST(ChartModel, GroupsAtOneConcentrationArePooledAndUnreadableDataGiveNone) {
         EXPECT_TRUE(counted_groups(bad).empty()) << bad.dump();
 }
 
-// Without the counts a record still shows its groups, without limits.
+// Without the counts only what the record itself observed is shown, without limits.
 TEST(ChartModel, WithoutCountsOnlyObservedProportionsAreShown) {
     const ChartModel sk = dose_response_chart(form_in("mg/L"), "calculate_spearman_karber",
                                               record_of("calculate_spearman_karber", worked_example()));
