@@ -201,6 +201,11 @@ TEST(ChartModel, LevelsCarryTheirLimitsAndTheLegendSaysThem) {
     EXPECT_EQ(chart.x.title, text("chart.axis.concentration_unit", {{"unit", "µg/L"}}));
     EXPECT_EQ(chart.y.title, text("chart.axis.affected"));
 
+    const Json json = to_json(chart);
+    EXPECT_EQ(json["levels"].size(), 3u);
+    EXPECT_EQ(json["levels"][1]["lower"].get<double>(), *lc50->lower);
+    EXPECT_EQ(json["x"]["title"].get<std::string>(), chart.x.title);
+
     std::vector<std::string> keys;
     for (const LegendEntry& entry : chart.legend) keys.push_back(entry.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"observed", "curve", "level", "level", "level"}));

@@ -128,6 +128,17 @@ void draw_series(cairo_t* cr, const Frame& frame, const Series& series) {
         circle(cr, frame.x(point.x), frame.y(point.y), frame.font * 0.38, series.colour);
 }
 
+// The end of a limits bar: a cross tick, or an arrow head pointing out (-1 left, 1 right) where
+// the limit lies beyond the axis.
+void bar_end(cairo_t* cr, double x, double y, double cap, int beyond) {
+    if (beyond == 0) {
+        stroke_line(cr, x, y - cap, x, y + cap);
+        return;
+    }
+    stroke_line(cr, x - beyond * cap, y - cap, x, y);
+    stroke_line(cr, x, y, x - beyond * cap, y + cap);
+}
+
 // A level: its limits as a horizontal bar on its height, an open end where a limit lies beyond
 // the axis, a dashed drop to the concentration axis and a diamond at the value.
 void draw_level(cairo_t* cr, const Frame& frame, const ChartLevel& level) {
@@ -141,10 +152,8 @@ void draw_level(cairo_t* cr, const Frame& frame, const ChartLevel& level) {
         cairo_set_line_width(cr, std::max(1.5, frame.font * 0.22));
         stroke_line(cr, shown_left, y, shown_right, y);
         cairo_set_line_width(cr, std::max(1.2, frame.font * 0.15));
-        if (left >= frame.left) stroke_line(cr, left, y - cap, left, y + cap);
-        else stroke_line(cr, frame.left + cap, y - cap, frame.left, y), stroke_line(cr, frame.left, y, frame.left + cap, y + cap);
-        if (right <= frame.right) stroke_line(cr, right, y - cap, right, y + cap);
-        else stroke_line(cr, frame.right - cap, y - cap, frame.right, y), stroke_line(cr, frame.right, y, frame.right - cap, y + cap);
+        bar_end(cr, left >= frame.left ? left : frame.left, y, cap, left >= frame.left ? 0 : -1);
+        bar_end(cr, right <= frame.right ? right : frame.right, y, cap, right <= frame.right ? 0 : 1);
     }
     cairo_set_line_width(cr, std::max(0.8, frame.font * 0.1));
     dashed(cr, frame.font * 0.35, frame.font * 0.3);
