@@ -41,13 +41,11 @@ std::string prefixed(const ArgumentReader& read, std::string_view key, std::stri
     return std::string(read.command()) + ": argument '" + std::string(key) + "': " + std::string(reason);
 }
 
-std::optional<engine::Observations> observations_in(const Json& args, std::string_view command,
-                                                    std::string& problem) {
+// The observations an analysis was asked with; the analysis has already accepted them.
+std::optional<engine::Observations> observations_in(const Json& args, std::string_view command) {
     ArgumentReader inner{command, args};
-    auto observations = inner.present("observations") ? inner.optional_observations("observations")
-                                                      : std::nullopt;
-    if (!inner.ok()) problem = std::string(inner.failure().message);
-    return observations;
+    if (!inner.present("observations")) return std::nullopt;
+    return inner.optional_observations("observations");
 }
 
 // {"analysis": {"command", "args"}}: the analysis is run here, its arguments give the counts.
@@ -66,8 +64,7 @@ Result<void> run_analysis(ArgumentReader& read, AppHandle& app, ChartRequest& re
     if (!answer) return answer.failure();
     request.result = std::move(answer).value();
     if (arguments.is_object() && arguments.contains("data")) request.data = arguments["data"];
-    std::string problem;
-    if (auto observations = observations_in(arguments, request.command, problem)) {
+    if (auto observations = observations_in(arguments, request.command)) {
         auto observed = engine::split_by_time(*observations, engine::default_control_limit);
         if (observed) request.observed = std::move(observed).value();
     }
