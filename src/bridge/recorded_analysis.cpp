@@ -76,7 +76,7 @@ Result<Json> run_analysis(std::string_view command, const Json& analysis, AppHan
     if (name == analysis.end() || !name->is_string())
         return fail(prefix + "nedostaje naziv analize ('command')");
     analysis_command = name->get<std::string>();
-    if (command_kind(analysis_command) != CommandKind::analysis)
+    if (!is_analysis_command(analysis_command))
         return fail(prefix + "'" + analysis_command + "' nije naredba analize");
     const auto args = analysis.find("args");
     analysis_args = args == analysis.end() || args->is_null() ? Json::object() : *args;
@@ -133,7 +133,7 @@ Result<RecordedAnalysis> read_recorded_analysis(ArgumentReader& read, AppHandle&
         recorded.command = read.text("command");
         record = read.any_json("result");
         if (!read.ok()) return read.failure();
-        if (command_kind(recorded.command) != CommandKind::analysis)
+        if (!is_analysis_command(recorded.command))
             return fail(std::string(read.command()) + ": argument 'command': '" + recorded.command +
                         "' nije naredba analize");
         if (!record.is_object())

@@ -203,10 +203,6 @@ std::string method_name(std::string_view command, Language language) {
     return t("method." + std::string(row->id), language);
 }
 
-std::string effect_test_name(const Json& record, Language language) {
-    return sections::effect_test_name(record, language);
-}
-
 Presentation present(const Form& form, std::string_view command, const Json& record, Language language) {
     return present(form, command, record, Json(nullptr), language);
 }

@@ -248,7 +248,12 @@ Section statistics_section(const RecordView& view) {
 
 }  // namespace
 
-std::string effect_test_name(const Json& record, Language language) {
+}  // namespace vexamor::presentation::sections
+
+namespace vexamor::presentation {
+
+std::string effect_test_name(const nlohmann::ordered_json& record, Language language) {
+    using namespace sections;
     const Json* test = member(member(record, "additional_values"), "noec_loec_test");
     const auto name = reading::text_of(test, "test");
     if (!name) return t("test.threshold_rule", language);
@@ -256,6 +261,10 @@ std::string effect_test_name(const Json& record, Language language) {
     if (*name == "fisher_holm") return t("test.fisher_holm", language);
     return *name;
 }
+
+}  // namespace vexamor::presentation
+
+namespace vexamor::presentation::sections {
 
 std::vector<Section> result_sections(const RecordView& view) {
     std::vector<Section> all{basic_section(view)};

@@ -22,7 +22,4 @@ struct RecordView {
 // record is left out.
 std::vector<Section> result_sections(const RecordView& view);
 
-// The name of the test behind the NOEC/LOEC (or of the rule used without a control).
-std::string effect_test_name(const nlohmann::ordered_json& record, Language language);
-
 }  // namespace vexamor::presentation::sections
