@@ -346,6 +346,11 @@ std::optional<CommandKind> command_kind(std::string_view command) {
     return found->kind;
 }
 
+bool is_analysis_command(std::string_view command) {
+    const Command* found = find_command(command);
+    return found != nullptr && found->answers_record;
+}
+
 void dispatch_parsed(std::string_view command, const nlohmann::ordered_json& args, AppHandle& app,
                      Reply reply) {
     const Command* found = find_command(command);

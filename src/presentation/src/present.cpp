@@ -87,6 +87,7 @@ std::vector<std::string> table_row(std::string first, double exposed, double dea
 
 Table data_table(const Groups& groups, const std::string& unit, Language language) {
     Table table;
+    table.heading = t("table.heading", language);
     const std::size_t count = group_count(groups);
     if (groups.concentrations.empty()) {
         table.note = t("table.empty", language);
@@ -219,6 +220,7 @@ Presentation present(const Form& form, std::string_view command, const Json& rec
     if (const auto control = control_facts(record); control && !control->valid)
         shown.invalid = control_grade(control, language);
     shown.sections = sections::result_sections({record, shown.method, unit, regression, language});
+    shown.interpretations_heading = t("interpretation.heading", language);
     shown.interpretations = interpretations_of(record, groups, unit, language);
     shown.warnings = warnings_of(record);
     shown.data = data_table(groups, unit, language);
@@ -236,9 +238,11 @@ nlohmann::ordered_json to_json(const Presentation& presentation) {
                 {"title", presentation.title},
                 {"invalid", presentation.invalid ? Json(*presentation.invalid) : Json(nullptr)},
                 {"sections", std::move(sections)},
+                {"interpretations_heading", presentation.interpretations_heading},
                 {"interpretations", to_json(presentation.interpretations)},
                 {"warnings", std::move(warnings)},
-                {"data", Json{{"columns", presentation.data.columns},
+                {"data", Json{{"heading", presentation.data.heading},
+                              {"columns", presentation.data.columns},
                               {"rows", presentation.data.rows},
                               {"row_kinds", presentation.data.row_kinds},
                               {"note", presentation.data.note}}}};

@@ -35,6 +35,7 @@ struct Notice {
 };
 
 struct Table {
+    std::string heading;
     std::vector<std::string> columns;
     std::vector<std::vector<std::string>> rows;
     std::string note;  // explains a column that needs it
@@ -47,6 +48,7 @@ struct Presentation {
     std::string title;                  // the heading of the result's chart
     std::optional<std::string> invalid; // the reason the test is not valid, when it is not
     std::vector<Section> sections;
+    std::string interpretations_heading;
     std::vector<Line> interpretations;  // the grades, each a plain-language sentence in `value`
     std::vector<Notice> warnings;
     Table data;                          // the test's data as analysed
