@@ -13,7 +13,7 @@ function lineMarkup(line) {
     // A line without a label is a remark on the lines above it.
     if (!line.label) return '<p class="result-note">' + escapeHtml(line.note || line.value) + "</p>";
     const hover = line.note ? ' title="' + escapeHtml(line.note) + '"' : "";
-    const value = line.limits ? line.value + " (" + line.limits + ")" : line.value;
+    const value = (line.limits ? line.value + " (" + line.limits + ")" : line.value) + (line.mark || "");
     return '<div class="result-item" data-key="' + escapeHtml(line.key) + '"' + hover +
         '><span class="result-label">' + labelMarkup(line.label) + '</span><span class="result-value">' +
         escapeHtml(value) + "</span></div>";

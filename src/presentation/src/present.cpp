@@ -145,7 +145,7 @@ std::optional<ControlFacts> control_facts(const Json& record) {
                         reading::yes_no(control, "valid") == true};
 }
 
-Line sentence(std::string key, std::string value) { return Line{std::move(key), {}, std::move(value), {}, {}}; }
+Line sentence(std::string key, std::string value) { return Line{std::move(key), {}, std::move(value), {}, {}, {}}; }
 
 std::vector<Line> interpretations_of(const Json& record, const Groups& groups, const std::string& unit,
                                      Language language) {
@@ -187,7 +187,7 @@ std::vector<Notice> warnings_of(const Json& record) {
 
 Json to_json(const Line& line) {
     return Json{{"key", line.key}, {"label", line.label}, {"value", line.value}, {"limits", line.limits},
-                {"note", line.note}};
+                {"note", line.note}, {"mark", line.mark}};
 }
 
 Json to_json(const std::vector<Line>& lines) {

@@ -37,12 +37,12 @@ std::string percent(std::optional<double> proportion, int decimals, Language lan
 
 Line line(std::string key, std::string label_id, std::string value, const RecordView& view,
           std::string note = {}) {
-    return Line{std::move(key), t(label_id, view.language), std::move(value), {}, std::move(note)};
+    return Line{std::move(key), t(label_id, view.language), std::move(value), {}, std::move(note), {}};
 }
 
 // A line that is a remark of its own, shown under the lines before it.
 Line remark(std::string key, std::string_view id, const RecordView& view) {
-    return Line{std::move(key), {}, {}, {}, t(id, view.language)};
+    return Line{std::move(key), {}, {}, {}, t(id, view.language), {}};
 }
 
 struct Estimate {
@@ -58,7 +58,7 @@ struct Estimate {
 
 Line estimate_line(std::string key, std::string_view label_id, const Estimate& estimate,
                    const RecordView& view) {
-    Line shown{std::move(key), t(label_id, view.language), {}, {}, {}};
+    Line shown{std::move(key), t(label_id, view.language), {}, {}, {}, {}};
     if (!estimate.value || !std::isfinite(*estimate.value)) {
         shown.value = format_fixed(std::nullopt, 4, view.language);
         shown.note = estimate.missing.empty() ? estimate.hover : estimate.missing;
@@ -76,7 +76,7 @@ Line estimate_line(std::string key, std::string_view label_id, const Estimate& e
         if (!both) shown.note = estimate.limits_missing;
     }
     if (estimate.extrapolated) {
-        shown.value += t("result.extrapolated_mark", view.language);
+        shown.mark = t("result.extrapolated_mark", view.language);
         const std::string why = t("note.extrapolated", view.language);
         shown.note = shown.note.empty() ? why : shown.note + "; " + why;
     }
@@ -188,7 +188,7 @@ Section effect_test_section(const RecordView& view) {
                                                                              : "result.not_significant", view.language);
         section.lines.push_back(Line{"p_value_at", text("label.p_at", {{"concentration", format_fixed(number(comparison, "concentration"), 4, view.language)},
                                                                         {"unit", view.unit}}, view.language),
-                                     shown, {}, t("note.one_sided_p", view.language)});
+                                     shown, {}, t("note.one_sided_p", view.language), {}});
     }
     return section;
 }

@@ -20,7 +20,8 @@ struct Line {
     std::string label;   // as printed ("LC50/EC50")
     std::string value;   // the value with its unit, or "N/A"
     std::string limits;  // its 95 % limits as printed, empty when the method gives none
-    std::string note;    // why a value or its limits are missing, or the extrapolation mark
+    std::string note;    // why a value or its limits are missing, or why it is extrapolated
+    std::string mark;    // printed after the value and its limits (" (ekstrapolirano)")
 };
 
 struct Section {
