@@ -31,9 +31,9 @@ for ((i = 0; i < count; i++)); do
 
     request=$(jq -c '{form, analysis}' <<< "$case_json")
     presented=$("$cli" call present_result "$request") || fail "case $i: vexamor-cli present_result failed"
-    [[ $(jq -c '[.interpretations[].value]' <<< "$presented") == $(jq -c .screen.interpretations <<< "$case_json") ]] \
+    [[ $(jq -c '[.interpretations[].value]' <<< "$presented") == "$(jq -c .screen.interpretations <<< "$case_json")" ]] \
         || fail "case $i: interpretations differ: $presented"
-    [[ $(jq -c '[.warnings[].text]' <<< "$presented") == $(jq -c .screen.warnings <<< "$case_json") ]] \
+    [[ $(jq -c '[.warnings[].text]' <<< "$presented") == "$(jq -c .screen.warnings <<< "$case_json")" ]] \
         || fail "case $i: warnings differ: $presented"
 
     "$cli" call save_log_csv "$request" > /dev/null || fail "case $i: vexamor-cli save_log_csv failed"
