@@ -1,7 +1,8 @@
 // One result, one meaning: for a least-squares method, a maximum-likelihood method with a control
 // and trimmed Spearman–Kärber, the screen shows the words the native presentation gives, and the
 // log entry is made from the same record. Answers what the screen showed and what was sent, for
-// the check script to compare with the log and with vexamor-cli.
+// the check script to compare with the log and with vexamor-cli. The control of the
+// maximum-likelihood test died beyond its limit, so that test is marked not valid and warned of.
 const { replaceNativeBridge } = await ui.module('page/native.js');
 const text = (id) => document.getElementById(id).textContent;
 const fail = (message) => { throw new Error(message); };
@@ -34,9 +35,9 @@ const cases = [
   { method: 'Probit', command: 'calculate_lc50', concentrations: '0.1\n0.5\n1\n5\n10', totals: '20\n20\n20\n20\n20',
     dead: '0\n2\n5\n15\n20' },
   { method: 'Probit (najveća vjerodostojnost)', command: 'calculate_probit_ml', concentrations: '0\n0.1\n0.5\n1\n5\n10',
-    totals: '20\n20\n20\n20\n20\n20', dead: '1\n0\n2\n5\n15\n20' },
+    totals: '20\n20\n20\n20\n20\n20', dead: '3\n0\n2\n5\n15\n20' },
   { method: 'Obrezani Spearman–Kärber', command: 'calculate_trimmed_spearman_karber', concentrations: '1\n2\n4\n8\n16',
-    totals: '20\n20\n20\n20\n20', dead: '0\n3\n9\n16\n20' },
+    totals: '20\n20\n20\n20\n20', dead: '1\n3\n9\n16\n19' },
 ];
 const shown = [];
 await ui.set('test-substance', 'KCl');
@@ -56,6 +57,7 @@ for (const c of cases) {
     trim: valueOf('trim'),
     interpretations: Array.from(document.querySelectorAll('#chart-extras-wrapper .interpretation-line'))
       .map((p) => p.textContent.replace(/^• /, '')),
+    invalid: (document.querySelector('#results-content .validity-banner') || { textContent: null }).textContent,
     warnings: Array.from(document.querySelectorAll('#results-content .result-warning-line'))
       .map((p) => p.textContent.replace(/^⚠ /, '')),
   };

@@ -33,6 +33,8 @@ for ((i = 0; i < count; i++)); do
     presented=$("$cli" call present_result "$request") || fail "case $i: vexamor-cli present_result failed"
     [[ $(jq -c '[.interpretations[].value]' <<< "$presented") == "$(jq -c .screen.interpretations <<< "$case_json")" ]] \
         || fail "case $i: interpretations differ: $presented"
+    [[ $(jq -c .invalid <<< "$presented") == "$(jq -c .screen.invalid <<< "$case_json")" ]] \
+        || fail "case $i: validity differs: $presented"
     [[ $(jq -c '[.warnings[].text]' <<< "$presented") == "$(jq -c .screen.warnings <<< "$case_json")" ]] \
         || fail "case $i: warnings differ: $presented"
 
@@ -44,7 +46,10 @@ for ((i = 0; i < count; i++)); do
         [[ ${after[${#after[@]} - 5 + k]} == "${lines[1 + i * 5 + k]}" ]] || fail "case $i: raw data line $k differs"
     done
 done
-# The maximum-likelihood case had a control that died within its limit, and the trimmed
-# Spearman–Kärber one shows its trim in percent.
-[[ $(jq -r '.[2].screen.trim' <<< "$answer") == *' %' ]] || fail "the trim is not in percent"
+# The maximum-likelihood test is not valid and says so, and trimmed Spearman–Kärber shows a trim
+# in percent.
+[[ $(jq -r '.[1].screen.invalid' <<< "$answer") != null ]] || fail "no validity banner for the invalid control"
+[[ $(jq '.[1].screen.warnings | length' <<< "$answer") -gt 0 ]] || fail "no warnings for the invalid control"
+[[ $(jq -r '.[2].screen.trim' <<< "$answer") =~ ^[0-9]+\.[0-9]{2}\ %$ && $(jq -r '.[2].screen.trim' <<< "$answer") != '0.00 %' ]] \
+    || fail "the trim is not a percentage: $(jq -r '.[2].screen.trim' <<< "$answer")"
 echo "screen, log and vexamor-cli say the same"
