@@ -34,19 +34,22 @@ std::string data_line(std::string_view label, const Json& data, const char* key)
     const Json& values = *found;
     if (!values.is_array()) return line;
     for (const Json& value : values)
-        line += "," + (value.is_number() ? presentation::shortest_number(value.get<double>()) : std::string("N/A"));
+        line += "," +
+                (value.is_number() ? presentation::shortest_number(value.get<double>()) : std::string("N/A"));
     return line;
 }
 
 // The record line and the three raw data lines of one record, each ended by `line_end`.
-std::string entry_of(const RecordedAnalysis& recorded, const ShownRecord& shown, results_log::LogLayout layout,
-                     const std::string& timestamp, const std::string& line_end) {
+std::string entry_of(const RecordedAnalysis& recorded, const ShownRecord& shown,
+                     results_log::LogLayout layout, const std::string& timestamp,
+                     const std::string& line_end) {
     presentation::Form form = recorded.form;
     const std::size_t columns = results_log::layout_columns(layout).size();
     // A log without the time column still tells the times apart: the time is the test's duration.
     if (shown.time && columns < results_log::timed_layout_columns)
         form.test_duration = presentation::shortest_number(*shown.time) + " h";
-    auto row = presentation::log_row(form, {recorded.command, shown.record, shown.time, recorded.endpoint}, timestamp);
+    auto row = presentation::log_row(form, {recorded.command, shown.record, shown.time, recorded.endpoint},
+                                     timestamp);
     row.resize(columns);
     std::string entry = joined(row) + line_end;
     entry += data_line("Concentrations:", shown.data, "concentrations") + line_end;
@@ -60,8 +63,9 @@ std::string entry_of(const RecordedAnalysis& recorded, const ShownRecord& shown,
 Answer log_recorded_analysis(const RecordedAnalysis& recorded, AppHandle& app) {
     for (const ShownRecord& shown : recorded.records) {
         if (!shown.data.is_object())
-            return fail("save_log_csv: argument 'data': uz rezultat su potrebni podaci testa (koncentracije, "
-                        "ukupan broj i broj uginulih organizama) kako bi zapis u dnevniku bio potpun");
+            return fail(
+                "save_log_csv: argument 'data': uz rezultat su potrebni podaci testa (koncentracije, "
+                "ukupan broj i broj uginulih organizama) kako bi zapis u dnevniku bio potpun");
     }
     auto format = results_log::read_log_format(app.data_folder());
     if (!format) return format.failure();

@@ -13,9 +13,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 9> form_keys{
-    "testSubstance", "organism",  "testDate", "testDuration", "concentrationUnit",
-    "effectUnit",    "studyId",   "laboratory", "analyst"};
+constexpr std::array<std::string_view, 9> form_keys{"testSubstance", "organism",          "testDate",
+                                                    "testDuration",  "concentrationUnit", "effectUnit",
+                                                    "studyId",       "laboratory",        "analyst"};
 
 // The form's fields are texts; anything else there is a page fault worth naming, not an empty
 // field printed in a regulatory record.
@@ -99,9 +99,9 @@ std::vector<ShownRecord> shown_records(const Json& record, const Groups& groups)
         const Json& time = times[i];
         if (!time.is_object() || !time.contains("result") || !time["result"].is_object()) continue;
         const Json& hours = time.contains("time") ? time["time"] : Json(nullptr);
-        shown.push_back(ShownRecord{
-            hours.is_number() ? std::optional<double>(hours.get<double>()) : std::nullopt,
-            time["result"], i < groups.per_time.size() ? groups.per_time[i] : Json(nullptr)});
+        shown.push_back(
+            ShownRecord{hours.is_number() ? std::optional<double>(hours.get<double>()) : std::nullopt,
+                        time["result"], i < groups.per_time.size() ? groups.per_time[i] : Json(nullptr)});
     }
     return shown;
 }
@@ -144,9 +144,10 @@ Result<RecordedAnalysis> read_recorded_analysis(ArgumentReader& read, AppHandle&
         }
         groups = read_groups(recorded.command, rest);
     }
-    if (is_observed_answer(record)) recorded.endpoint = record["endpoint"].is_string()
-                                                            ? std::optional(record["endpoint"].get<std::string>())
-                                                            : std::nullopt;
+    if (is_observed_answer(record))
+        recorded.endpoint = record["endpoint"].is_string()
+                                ? std::optional(record["endpoint"].get<std::string>())
+                                : std::nullopt;
     recorded.records = shown_records(record, groups);
     if (recorded.records.empty())
         return fail(std::string(read.command()) + ": nijedno vrijeme promatranja nema rezultat za zapis");

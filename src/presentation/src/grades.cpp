@@ -19,7 +19,9 @@ struct Band {
     std::string_view id;
 };
 
-bool usable(Number value) { return value && !std::isnan(*value); }
+bool usable(Number value) {
+    return value && !std::isnan(*value);
+}
 
 // Lower bounds, tried from the top: the first the value reaches wins.
 constexpr std::array<Band, 5> r_squared_bands{{
@@ -84,8 +86,7 @@ std::string ec_ratio_grade(Number ec90, Number ec10, Language language) {
     if (*ec90 <= 0 || *ec10 <= 0) return std::string(text("grade.ec_ratio.invalid_values", language));
     const double ratio = *ec90 / *ec10;
     if (!std::isfinite(ratio) || ratio < 1) return std::string(text("grade.ec_ratio.invalid", language));
-    return text(band_at_most(ec_ratio_bands, ratio), {{"ratio", format_fixed(ratio, 1, language)}},
-                language);
+    return text(band_at_most(ec_ratio_bands, ratio), {{"ratio", format_fixed(ratio, 1, language)}}, language);
 }
 
 std::string loec_noec_grade(Number loec, Number noec, Language language) {
@@ -109,8 +110,7 @@ std::string limits_grade(Number lower, Number upper, Language language) {
         return std::string(text("grade.limits.not_estimable", language));
     const double ratio = *upper / *lower;
     if (!std::isfinite(ratio)) return std::string(text("grade.limits.not_estimable", language));
-    return text(band_at_most(limits_bands, ratio), {{"ratio", format_fixed(ratio, 2, language)}},
-                language);
+    return text(band_at_most(limits_bands, ratio), {{"ratio", format_fixed(ratio, 2, language)}}, language);
 }
 
 std::string control_grade(const std::optional<ControlFacts>& control, Language language) {
@@ -126,15 +126,17 @@ std::string checks_line(const Checks& checks, Language language) {
         return std::isfinite(value) ? static_cast<long long>(std::trunc(value)) : 0LL;
     };
     const long long concentrations = whole(checks.concentrations);
-    parts.push_back(text("grade.checks.concentrations",
-                         {{"count", std::to_string(concentrations)}, {"yes_no", yes_no(concentrations >= 5, language)}},
-                         language));
+    parts.push_back(
+        text("grade.checks.concentrations",
+             {{"count", std::to_string(concentrations)}, {"yes_no", yes_no(concentrations >= 5, language)}},
+             language));
     const long long partial = whole(checks.partial_responses);
     parts.push_back(text("grade.checks.partial",
                          {{"count", std::to_string(partial)}, {"yes_no", yes_no(partial >= 2, language)}},
                          language));
     if (checks.control_valid)
-        parts.push_back(text("grade.checks.control", {{"yes_no", yes_no(*checks.control_valid, language)}}, language));
+        parts.push_back(
+            text("grade.checks.control", {{"yes_no", yes_no(*checks.control_valid, language)}}, language));
     if (checks.r_squared) {
         const Number r2 = *checks.r_squared;
         parts.push_back(text("grade.checks.r_squared",
@@ -147,7 +149,8 @@ std::string checks_line(const Checks& checks, Language language) {
         parts.push_back(text("grade.checks.fit", {{"yes_no", verdict}}, language));
     }
     if (checks.limits_estimable)
-        parts.push_back(text("grade.checks.limits", {{"yes_no", yes_no(*checks.limits_estimable, language)}}, language));
+        parts.push_back(
+            text("grade.checks.limits", {{"yes_no", yes_no(*checks.limits_estimable, language)}}, language));
     std::string joined;
     for (const std::string& part : parts) joined += (joined.empty() ? "" : "; ") + part;
     return text("grade.checks.line", {{"checks", joined}}, language);

@@ -40,7 +40,9 @@ const MethodRow* method_row(std::string_view command) {
     return nullptr;
 }
 
-std::string t(std::string_view id, Language language) { return std::string(text(id, language)); }
+std::string t(std::string_view id, Language language) {
+    return std::string(text(id, language));
+}
 
 // The groups as the data table reads them; empty when the caller did not give them.
 struct Groups {
@@ -94,7 +96,8 @@ Table data_table(const Groups& groups, const std::string& unit, Language languag
         return table;
     }
     table.columns = {text("table.concentration", {{"unit", unit}}, language), t("table.exposed", language),
-                     t("table.dead", language), t("table.mortality", language), t("table.survival", language)};
+                     t("table.dead", language), t("table.mortality", language),
+                     t("table.survival", language)};
     const auto add = [&](std::vector<std::string> row, std::string kind) {
         table.rows.push_back(std::move(row));
         table.row_kinds.push_back(std::move(kind));
@@ -128,8 +131,10 @@ Checks checks_of(const Json& record, const Groups& groups) {
     if (const Json* control = member(record, "control"))
         checks.control_valid = reading::yes_no(control, "valid") == true;
     const Json* fit = member(record, "goodness_of_fit");
-    if (fit != nullptr) checks.fit_p = number(fit, "p_value");
-    else if (reading::has_key(record, "r_squared")) checks.r_squared = number(record, "r_squared");
+    if (fit != nullptr)
+        checks.fit_p = number(fit, "p_value");
+    else if (reading::has_key(record, "r_squared"))
+        checks.r_squared = number(record, "r_squared");
     if (reading::has_key(record, "lower")) {
         const auto lower = number(record, "lower");
         const auto upper = number(record, "upper");
@@ -145,7 +150,9 @@ std::optional<ControlFacts> control_facts(const Json& record) {
                         reading::yes_no(control, "valid") == true};
 }
 
-Line sentence(std::string key, std::string value) { return Line{std::move(key), {}, std::move(value), {}, {}, {}}; }
+Line sentence(std::string key, std::string value) {
+    return Line{std::move(key), {}, std::move(value), {}, {}, {}};
+}
 
 std::vector<Line> interpretations_of(const Json& record, const Groups& groups, const std::string& unit,
                                      Language language) {
@@ -159,8 +166,10 @@ std::vector<Line> interpretations_of(const Json& record, const Groups& groups, c
         lines.push_back(sentence("r_squared", r_squared_grade(number(record, "r_squared"), language)));
     if (fit != nullptr) lines.push_back(sentence("fit", fit_grade(number(fit, "p_value"), language)));
     if (reading::has_key(record, "lower"))
-        lines.push_back(sentence("limits", limits_grade(number(record, "lower"), number(record, "upper"), language)));
-    if (const auto control = control_facts(record)) lines.push_back(sentence("control", control_grade(control, language)));
+        lines.push_back(
+            sentence("limits", limits_grade(number(record, "lower"), number(record, "upper"), language)));
+    if (const auto control = control_facts(record))
+        lines.push_back(sentence("control", control_grade(control, language)));
     const auto ec10 = number(extra, "ec10");
     const auto ec90 = number(extra, "ec90");
     if (ec10 && ec90 && *ec10 > 0 && *ec90 > 0)
@@ -186,8 +195,8 @@ std::vector<Notice> warnings_of(const Json& record) {
 }
 
 Json to_json(const Line& line) {
-    return Json{{"key", line.key}, {"label", line.label}, {"value", line.value}, {"limits", line.limits},
-                {"note", line.note}, {"mark", line.mark}};
+    return Json{{"key", line.key},       {"label", line.label}, {"value", line.value},
+                {"limits", line.limits}, {"note", line.note},   {"mark", line.mark}};
 }
 
 Json to_json(const std::vector<Line>& lines) {
@@ -230,7 +239,8 @@ Presentation present(const Form& form, std::string_view command, const Json& rec
 nlohmann::ordered_json to_json(const Presentation& presentation) {
     Json sections = Json::array();
     for (const Section& section : presentation.sections)
-        sections.push_back(Json{{"key", section.key}, {"heading", section.heading}, {"lines", to_json(section.lines)}});
+        sections.push_back(
+            Json{{"key", section.key}, {"heading", section.heading}, {"lines", to_json(section.lines)}});
     Json warnings = Json::array();
     for (const Notice& warning : presentation.warnings)
         warnings.push_back(Json{{"code", warning.code}, {"text", warning.text}});

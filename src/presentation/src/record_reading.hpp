@@ -18,7 +18,9 @@ inline const Json* member(const Json* object, std::string_view key) {
     return &*found;
 }
 
-inline const Json* member(const Json& object, std::string_view key) { return member(&object, key); }
+inline const Json* member(const Json& object, std::string_view key) {
+    return member(&object, key);
+}
 
 inline bool has_key(const Json& object, std::string_view key) {
     return object.is_object() && object.contains(std::string(key));
@@ -50,6 +52,8 @@ inline std::optional<std::string> text_of(const Json* object, std::string_view k
 }
 
 // A value the page would call present: a number that is not zero.
-inline bool present_non_zero(std::optional<double> value) { return value && *value != 0.0; }
+inline bool present_non_zero(std::optional<double> value) {
+    return value && *value != 0.0;
+}
 
 }  // namespace vexamor::presentation::reading

@@ -17,7 +17,9 @@ using reading::Json;
 using reading::member;
 using reading::number;
 
-std::string t(std::string_view id, Language language) { return std::string(text(id, language)); }
+std::string t(std::string_view id, Language language) {
+    return std::string(text(id, language));
+}
 
 std::string whole(std::optional<double> value, Language language) {
     if (!value || !std::isfinite(*value)) return format_fixed(std::nullopt, 0, language);
@@ -69,8 +71,9 @@ Line estimate_line(std::string key, std::string_view label_id, const Estimate& e
     if (estimate.has_limits) {
         const bool both = estimate.lower && estimate.upper && std::isfinite(*estimate.lower) &&
                           std::isfinite(*estimate.upper);
-        shown.limits = both ? text("result.limits", {{"lower", format_fixed(estimate.lower, 4, view.language)},
-                                                     {"upper", format_fixed(estimate.upper, 4, view.language)}},
+        shown.limits = both ? text("result.limits",
+                                   {{"lower", format_fixed(estimate.lower, 4, view.language)},
+                                    {"upper", format_fixed(estimate.upper, 4, view.language)}},
                                    view.language)
                             : t("result.limits_missing", view.language);
         if (!both) shown.note = estimate.limits_missing;
@@ -94,16 +97,22 @@ std::vector<Line> estimate_lines(const RecordView& view) {
                                            : t("note.limits_not_estimable", view.language);
     const std::string ec_missing =
         t(view.regression ? "note.ec_not_estimable" : "note.not_by_method", view.language);
-    const auto hover = [&](std::string_view id) { return estimate_method ? t(id, view.language) : std::string{}; };
-    const auto is_extrapolated = [&](std::string_view key) { return reading::yes_no(extrapolated, key) == true; };
+    const auto hover = [&](std::string_view id) {
+        return estimate_method ? t(id, view.language) : std::string{};
+    };
+    const auto is_extrapolated = [&](std::string_view key) {
+        return reading::yes_no(extrapolated, key) == true;
+    };
 
-    const Estimate lc50{number(record, "lc50"), reading::has_key(record, "lower"), number(record, "lower"),
-                        number(record, "upper"), is_extrapolated("lc50"), t("note.lc50_not_estimable", view.language),
-                        limits_missing, hover("note.lc50")};
+    const Estimate lc50{number(record, "lc50"),  reading::has_key(record, "lower"),
+                        number(record, "lower"), number(record, "upper"),
+                        is_extrapolated("lc50"), t("note.lc50_not_estimable", view.language),
+                        limits_missing,          hover("note.lc50")};
     const auto ec = [&](std::string_view key, std::string_view hover_id) {
         const Json* limits = member(fiducial, key);
-        return Estimate{number(extra, key), fiducial != nullptr, number(limits, "lower"), number(limits, "upper"),
-                        is_extrapolated(key), ec_missing, limits_missing, hover(hover_id)};
+        return Estimate{number(extra, key),      fiducial != nullptr,  number(limits, "lower"),
+                        number(limits, "upper"), is_extrapolated(key), ec_missing,
+                        limits_missing,          hover(hover_id)};
     };
     const auto plain = [&](std::string key, std::string_view label_id, std::string_view hover_id) {
         return line(std::move(key), std::string(label_id), with_unit(number(extra, key), 4, view), view,
@@ -112,8 +121,10 @@ std::vector<Line> estimate_lines(const RecordView& view) {
     return {
         line("method", "label.method", view.method, view, t("note.method", view.language)),
         estimate_line("lc50", "label.lc50", lc50, view),
-        estimate_line("ec10", estimate_method ? "label.ec10_estimate" : "label.ec10", ec("ec10", "note.ec10"), view),
-        estimate_line("ec90", estimate_method ? "label.ec90_estimate" : "label.ec90", ec("ec90", "note.ec90"), view),
+        estimate_line("ec10", estimate_method ? "label.ec10_estimate" : "label.ec10", ec("ec10", "note.ec10"),
+                      view),
+        estimate_line("ec90", estimate_method ? "label.ec90_estimate" : "label.ec90", ec("ec90", "note.ec90"),
+                      view),
         plain("loec", "label.loec", "note.loec"),
         plain("noec", "label.noec", "note.noec"),
         plain("matc", "label.matc", "note.matc"),
@@ -124,13 +135,15 @@ Section basic_section(const RecordView& view) {
     Section section{"results", t("section.results", view.language), estimate_lines(view)};
     const Json& record = view.record;
     if (!view.regression) {
-        section.lines.push_back(line("lower", "label.lower", with_unit(number(record, "lower"), 4, view), view));
-        section.lines.push_back(line("upper", "label.upper", with_unit(number(record, "upper"), 4, view), view));
+        section.lines.push_back(
+            line("lower", "label.lower", with_unit(number(record, "lower"), 4, view), view));
+        section.lines.push_back(
+            line("upper", "label.upper", with_unit(number(record, "upper"), 4, view), view));
         section.lines.push_back(line("n", "label.n", whole(number(record, "n"), view.language), view));
     }
     if (reading::has_key(record, "trim"))
-        section.lines.push_back(line("trim", "label.trim", percent(number(record, "trim"), 2, view.language), view,
-                                     t("note.trim", view.language)));
+        section.lines.push_back(line("trim", "label.trim", percent(number(record, "trim"), 2, view.language),
+                                     view, t("note.trim", view.language)));
     return section;
 }
 
@@ -140,20 +153,23 @@ std::optional<Section> fit_section(const RecordView& view) {
     if (fit == nullptr || !fit->is_object()) return std::nullopt;
     const std::optional<double> p = number(fit, "p_value");
     Section section{"fit", t("section.fit", view.language), {}};
-    section.lines.push_back(line("chi_square", "label.chi_square", format_fixed(number(fit, "chi_square"), 4, view.language), view));
+    section.lines.push_back(line("chi_square", "label.chi_square",
+                                 format_fixed(number(fit, "chi_square"), 4, view.language), view));
     section.lines.push_back(line("df", "label.df", whole(number(fit, "df"), view.language), view));
     section.lines.push_back(line("p_value", "label.p", format_p(p, view.language), view,
                                  p ? std::string{} : t("note.p_without_df", view.language)));
     if (reading::yes_no(fit, "heterogeneity") == true)
         section.lines.push_back(remark("heterogeneity", "note.heterogeneity", view));
-    section.lines.push_back(line("g", "label.g", format_fixed(number(view.record, "g"), 4, view.language), view));
+    section.lines.push_back(
+        line("g", "label.g", format_fixed(number(view.record, "g"), 4, view.language), view));
     if (reading::yes_no(&view.record, "limits_exist") == false)
         section.lines.push_back(remark("limits_exist", "note.g_at_least_one", view));
     else if (reading::yes_no(&view.record, "limits_wide") == true)
         section.lines.push_back(remark("limits_wide", "note.g_above_04", view));
     if (const auto natural = number(view.record, "natural_mortality"))
         section.lines.push_back(line("natural_mortality", "label.natural_mortality",
-                                     percent(natural, 2, view.language), view, t("note.natural_mortality", view.language)));
+                                     percent(natural, 2, view.language), view,
+                                     t("note.natural_mortality", view.language)));
     return section;
 }
 
@@ -161,14 +177,17 @@ std::optional<Section> control_section(const RecordView& view) {
     const Json* control = member(view.record, "control");
     if (control == nullptr || !control->is_object()) return std::nullopt;
     const bool valid = reading::yes_no(control, "valid") == true;
-    const std::string counts = text("result.control_counts",
-                                    {{"dead", whole(number(control, "dead"), view.language)},
-                                     {"total", whole(number(control, "total"), view.language)},
-                                     {"mortality", format_fixed(number(control, "mortality").value_or(NAN) * 100, 1, view.language)}},
-                                    view.language);
-    return Section{"control", t("section.control", view.language),
+    const std::string counts = text(
+        "result.control_counts",
+        {{"dead", whole(number(control, "dead"), view.language)},
+         {"total", whole(number(control, "total"), view.language)},
+         {"mortality", format_fixed(number(control, "mortality").value_or(NAN) * 100, 1, view.language)}},
+        view.language);
+    return Section{"control",
+                   t("section.control", view.language),
                    {line("control", "label.control", counts, view),
-                    line("control_limit", "label.control_limit", percent(number(control, "limit"), 0, view.language), view),
+                    line("control_limit", "label.control_limit",
+                         percent(number(control, "limit"), 0, view.language), view),
                     line("control_valid", "label.control_valid",
                          t(valid ? "result.test_valid" : "result.test_invalid", view.language), view,
                          t(valid ? "note.control_valid" : "note.control_invalid", view.language))}};
@@ -176,19 +195,32 @@ std::optional<Section> control_section(const RecordView& view) {
 
 Section effect_test_section(const RecordView& view) {
     const Json* test = member(member(view.record, "additional_values"), "noec_loec_test");
-    Section section{"noec_loec", t("section.noec_loec", view.language),
-                    {line("noec_loec_test", "label.test", effect_test_name(view.record, view.language), view)}};
+    Section section{
+        "noec_loec",
+        t("section.noec_loec", view.language),
+        {line("noec_loec_test", "label.test", effect_test_name(view.record, view.language), view)}};
     const Json* comparisons = member(test, "comparisons");
     if (comparisons == nullptr || !comparisons->is_array()) return section;
     const bool holm = reading::text_of(test, "test") == "fisher_holm";
     for (const Json& comparison : *comparisons) {
         std::string shown = format_p(number(comparison, "p_value"), view.language);
-        if (holm) shown += text("result.holm", {{"p", format_p(number(comparison, "adjusted_p_value"), view.language)}}, view.language);
+        if (holm)
+            shown +=
+                text("result.holm", {{"p", format_p(number(comparison, "adjusted_p_value"), view.language)}},
+                     view.language);
         shown += " - " + t(reading::yes_no(&comparison, "significant") == true ? "result.significant"
-                                                                             : "result.not_significant", view.language);
-        section.lines.push_back(Line{"p_value_at", text("label.p_at", {{"concentration", format_fixed(number(comparison, "concentration"), 4, view.language)},
-                                                                        {"unit", view.unit}}, view.language),
-                                     shown, {}, t("note.one_sided_p", view.language), {}});
+                                                                               : "result.not_significant",
+                           view.language);
+        section.lines.push_back(
+            Line{"p_value_at",
+                 text("label.p_at",
+                      {{"concentration", format_fixed(number(comparison, "concentration"), 4, view.language)},
+                       {"unit", view.unit}},
+                      view.language),
+                 shown,
+                 {},
+                 t("note.one_sided_p", view.language),
+                 {}});
     }
     return section;
 }
@@ -200,13 +232,19 @@ struct Row {
 };
 
 constexpr std::array<Row, 6> benchmark_rows{{
-    {"bmc10", "label.bmc10", 4}, {"bmcl10", "label.bmcl10", 4}, {"bmcu10", "label.bmcu10", 4},
-    {"bmc20", "label.bmc20", 4}, {"bmcl20", "label.bmcl20", 4}, {"bmcu20", "label.bmcu20", 4},
+    {"bmc10", "label.bmc10", 4},
+    {"bmcl10", "label.bmcl10", 4},
+    {"bmcu10", "label.bmcu10", 4},
+    {"bmc20", "label.bmc20", 4},
+    {"bmcl20", "label.bmcl20", 4},
+    {"bmcu20", "label.bmcu20", 4},
 }};
 
 constexpr std::array<Row, 4> risk_rows{{
-    {"pod", "label.pod", 4}, {"pnec_aquatic", "label.pnec_aquatic", 6},
-    {"pnec_terrestrial", "label.pnec_terrestrial", 6}, {"pnec_sediment", "label.pnec_sediment", 4},
+    {"pod", "label.pod", 4},
+    {"pnec_aquatic", "label.pnec_aquatic", 6},
+    {"pnec_terrestrial", "label.pnec_terrestrial", 6},
+    {"pnec_sediment", "label.pnec_sediment", 4},
 }};
 
 template <std::size_t N>
@@ -221,10 +259,12 @@ std::vector<Line> value_lines(const Json* block, const std::array<Row, N>& rows,
 std::optional<Section> benchmark_section(const RecordView& view) {
     const Json* doses = member(member(view.record, "additional_values"), "benchmark_doses");
     if (!reading::present_non_zero(number(doses, "bmc10"))) return std::nullopt;
-    Section section{"benchmark", t("section.benchmark", view.language), value_lines(doses, benchmark_rows, view)};
+    Section section{"benchmark", t("section.benchmark", view.language),
+                    value_lines(doses, benchmark_rows, view)};
     // Limits the analysis could not give read N/A, and the record says why.
     const auto reason = reading::text_of(doses, "limits_reason");
-    if (reason && !reason->empty()) section.lines.push_back(line("limits_reason", "label.limits_reason", *reason, view));
+    if (reason && !reason->empty())
+        section.lines.push_back(line("limits_reason", "label.limits_reason", *reason, view));
     return section;
 }
 
@@ -237,11 +277,13 @@ std::optional<Section> risk_section(const RecordView& view) {
 // A record without a fitted line (Spearman–Kärber) has none of the three: they read N/A.
 Section statistics_section(const RecordView& view) {
     Section section{"statistics", t("section.statistics", view.language), {}};
-    for (const auto& [key, label_id] : {std::pair{"slope", "label.slope"}, std::pair{"intercept", "label.intercept"},
-                                         std::pair{"r_squared", "label.r_squared"}}) {
+    for (const auto& [key, label_id] :
+         {std::pair{"slope", "label.slope"}, std::pair{"intercept", "label.intercept"},
+          std::pair{"r_squared", "label.r_squared"}}) {
         const std::optional<double> value = number(view.record, key);
         const bool shown = view.regression || reading::present_non_zero(value);
-        section.lines.push_back(line(key, label_id, format_fixed(shown ? value : std::nullopt, 4, view.language), view));
+        section.lines.push_back(
+            line(key, label_id, format_fixed(shown ? value : std::nullopt, 4, view.language), view));
     }
     return section;
 }
