@@ -290,24 +290,6 @@ Section statistics_section(const RecordView& view) {
 
 }  // namespace
 
-}  // namespace vexamor::presentation::sections
-
-namespace vexamor::presentation {
-
-std::string effect_test_name(const nlohmann::ordered_json& record, Language language) {
-    using namespace sections;
-    const Json* test = member(member(record, "additional_values"), "noec_loec_test");
-    const auto name = reading::text_of(test, "test");
-    if (!name) return t("test.threshold_rule", language);
-    if (*name == "cochran_armitage_step_down") return t("test.cochran_armitage_step_down", language);
-    if (*name == "fisher_holm") return t("test.fisher_holm", language);
-    return *name;
-}
-
-}  // namespace vexamor::presentation
-
-namespace vexamor::presentation::sections {
-
 std::vector<Section> result_sections(const RecordView& view) {
     std::vector<Section> all{basic_section(view)};
     for (auto section : {fit_section(view), control_section(view)})
@@ -320,3 +302,17 @@ std::vector<Section> result_sections(const RecordView& view) {
 }
 
 }  // namespace vexamor::presentation::sections
+
+namespace vexamor::presentation {
+
+// One name per test, the one the screen has always shown; the log and the report use it too.
+std::string effect_test_name(const nlohmann::ordered_json& record, Language language) {
+    const reading::Json* test = reading::member(reading::member(record, "additional_values"), "noec_loec_test");
+    const auto name = reading::text_of(test, "test");
+    if (!name) return std::string(text("test.threshold_rule", language));
+    if (*name == "cochran_armitage_step_down") return std::string(text("test.cochran_armitage_step_down", language));
+    if (*name == "fisher_holm") return std::string(text("test.fisher_holm", language));
+    return *name;
+}
+
+}  // namespace vexamor::presentation
