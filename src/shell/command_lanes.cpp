@@ -20,7 +20,8 @@ void run_call(bridge::AppHandle& app, const std::string& command, const std::str
 
 Lane lane_of(std::string_view command) {
     if (command == "open_help_window") return Lane::window;
-    if (command.starts_with("calculate_")) return Lane::analysis;
+    // Pure commands (analyses, their presentation and charts) run beside the file commands.
+    if (bridge::command_kind(command) == bridge::CommandKind::analysis) return Lane::analysis;
     // Settings, log and report commands, and names no command has (answered on the same lane, so
     // even a refusal keeps its place in the order of calls).
     return Lane::files;

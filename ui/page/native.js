@@ -2,6 +2,8 @@
 // modules run; a page without it (a plain browser) shows the bridge error for every action that
 // needs a command.
 
+import { METHODS } from "./methods.js";
+
 let standIn;  // undefined: the shell's own bridge
 let lastAnalysis = null;  // { request, answer } of the latest analysis command that answered
 
@@ -16,13 +18,15 @@ export function lastAnalysisAnswer() {
     return lastAnalysis;
 }
 
-// Every analysis command ("calculate_…") that passes through is remembered with its answer: the
+const ANALYSIS_COMMANDS = new Set(METHODS.map((method) => method.command));
+
+// Every analysis command (a method's) that passes through is remembered with its answer: the
 // log and the report use the result on the screen when the form still asks for the same analysis.
 function recording(bridge) {
     return {
         invoke(command, args) {
             const pending = bridge.invoke(command, args);
-            if (typeof command === "string" && command.startsWith("calculate_")) {
+            if (ANALYSIS_COMMANDS.has(command)) {
                 const request = analysisRequest(command, args);
                 lastAnalysis = null;
                 Promise.resolve(pending).then(
