@@ -18,6 +18,7 @@
 #include "batch.hpp"
 #include "seed_option.hpp"
 #include "standard_streams.hpp"
+#include "verify.hpp"
 
 namespace {
 
@@ -38,6 +39,11 @@ constexpr std::string_view usage = R"(Upotreba:
       skupine) vuče sa sjemenom izvedenim iz broja N (cijeli broj od 0 do 18446744073709551615)
       i rednog broja retka; mijenjaju se samo bootstrap vrijednosti. Bez --seed sjeme slijedi iz
       samog zahtjeva (naredbe i brojeva), pa isti zahtjev uvijek daje isti odgovor.
+  vexamor-cli verify IZVJEŠTAJ.pdf
+      Provjerava izvještaj: SHA-256 priložene analize (vexamor-analysis.json) mora odgovarati
+      ispisanome, a analiza ponovljena s istim zahtjevom i sjemenom mora dati iste brojeve.
+      Izlazni kod 0 i "potvrđeno" kad se sve slaže; 1 s prvom razlikom (kontrolni zbroj, verzija,
+      vrijednost); 2 za datoteku koja nije izvještaj programa Vexamor ili je oštećena.
   vexamor-cli --help
       Ispisuje ovu pomoć.
 
@@ -163,6 +169,14 @@ int call(std::string_view command, std::string_view args, std::ostream& answers,
     return status;
 }
 
+// The verdict on standard output when the report could be judged, on standard error otherwise.
+int verify(const char* report, std::ostream& answers) {
+    vexamor::cli::CliAppHandle app(std::cerr, std::cerr);
+    const vexamor::cli::Verdict verdict = vexamor::cli::verify_report(report, app);
+    (verdict.status == 2 ? std::cerr : answers) << verdict.message << '\n';
+    return verdict.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +203,9 @@ int main(int argc, char** argv) {
         answers << usage;
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
         status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, seed.seed, closed);
+    } else if (mode == "verify" && argc == 3) {
+        if (closed.output) return refuse_closed_output("izvještaj nije provjeren.");
+        status = verify(argv[2], answers);
     } else if (const auto jobs = mode == "batch" ? read_jobs(argc, argv) : std::nullopt; jobs) {
         // Batch answers are written by the batch's own writer, never through std::cout.
         return batch(*jobs, seed.seed, closed);

@@ -34,18 +34,18 @@ public:
     mutable std::ostringstream diagnostic_lines;
 };
 
+// The flat values as the page sent them before the report was built from the analysis record.
 Json report_arguments() {
-    const PdfData d = sample_record();
-    return Json{{"testSubstance", d.test_substance}, {"organism", d.organism}, {"testDate", d.test_date},
-                {"testDuration", d.test_duration},   {"method", "Spearman–Kärber"},
-                {"concentrationUnit", d.concentration_unit}, {"effectUnit", d.effect_unit},
-                {"lc50", d.lc50}, {"ec10", *d.ec10}, {"ec90", *d.ec90}, {"loec", 2.5}, {"noec", nullptr},
+    return Json{{"testSubstance", "CuSO₄·5H₂O"}, {"organism", "Daphnia magna"}, {"testDate", "2025-01-31"},
+                {"testDuration", "48 h"},   {"method", "Spearman–Kärber"},
+                {"concentrationUnit", "µg/L"}, {"effectUnit", "%"},
+                {"lc50", 4.0}, {"ec10", 1.3651}, {"ec90", 11.7209}, {"loec", 2.5}, {"noec", nullptr},
                 // matc missing altogether
                 {"slope", nullptr}, {"intercept", nullptr}, {"rSquared", nullptr}, {"lowerCi", 3.2},
-                {"upperCi", 5.1}, {"concentrations", d.concentrations}, {"totalOrganisms", d.total_organisms},
-                {"deadOrganisms", d.dead_organisms}, {"pod", 0.4}, {"pnecAquatic", 0.004},
+                {"upperCi", 5.1}, {"concentrations", {1, 2, 4, 8, 16}}, {"totalOrganisms", {20, 20, 20, 20, 20}},
+                {"deadOrganisms", {1, 4, 10, 16, 19}}, {"pod", 0.4}, {"pnecAquatic", 0.004},
                 {"pnecTerrestrial", nullptr}, {"pnecSediment", nullptr}, {"bmc10", 1.2}, {"bmcl10", 0.9},
-                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", *d.chart_png}};
+                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", nullptr}};
 }
 
 class ReportCommand : public ::testing::Test {
