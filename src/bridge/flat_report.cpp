@@ -36,6 +36,11 @@ void add(pr::Section& section, std::string key, std::string_view label_id, std::
                                      std::move(shown_limits), std::move(note)});
 }
 
+std::string p_value(std::optional<double> p) {
+    if (p && *p < 0.0001) return "< 0.0001";
+    return fixed(p);
+}
+
 std::string percent(double fraction) { return pr::format_fixed(fraction * 100, 1) + " %"; }
 
 pr::Section estimates(const FlatReport& f) {
@@ -74,7 +79,8 @@ pr::Section control(const FlatReport& f) {
             {}, f.control_limit ? pr::text("report.flat.control_limit", {{"limit", percent(*f.control_limit)}})
                                 : std::string());
     }
-    if (f.control_valid)
+    // Alone, without the counts it judges, the flag prints nothing (the banner still says so).
+    if (f.control_valid && f.control_total && f.control_dead)
         add(section, "control_valid", "report.flat.control_valid",
             label(*f.control_valid ? "report.flat.yes" : "report.flat.no"));
     return section;
@@ -115,6 +121,13 @@ pr::Table data_table(const FlatReport& f) {
         table.columns.push_back(label("report.flat.column.p"));
         table.note = pr::text("report.flat.column.p_note", {{"test", f.noec_test.value_or("")}});
     }
+    if (f.control_total && f.control_dead && *f.control_total > 0) {
+        const double share = static_cast<double>(*f.control_dead) / static_cast<double>(*f.control_total);
+        std::vector<std::string> row{label("report.flat.control_row"), std::to_string(*f.control_total),
+                                     std::to_string(*f.control_dead), pr::format_fixed(share * 100, 1)};
+        if (with_p) row.push_back("–");
+        table.rows.push_back(std::move(row));
+    }
     // No row reads past the end of a shorter list.
     const std::size_t groups =
         std::min({f.concentrations.size(), f.total_organisms.size(), f.dead_organisms.size()});
@@ -124,7 +137,7 @@ pr::Table data_table(const FlatReport& f) {
                                      std::to_string(f.dead_organisms[i]),
                                      total > 0 ? pr::format_fixed(static_cast<double>(f.dead_organisms[i]) / total * 100, 1)
                                                : fixed(std::nullopt)};
-        if (with_p) row.push_back(i < f.noec_test_p_values.size() ? fixed(f.noec_test_p_values[i]) : fixed(std::nullopt));
+        if (with_p) row.push_back(i < f.noec_test_p_values.size() ? p_value(f.noec_test_p_values[i]) : fixed(std::nullopt));
         table.rows.push_back(std::move(row));
     }
     return table;

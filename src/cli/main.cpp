@@ -170,8 +170,10 @@ int call(std::string_view command, std::string_view args, std::ostream& answers,
 }
 
 // The verdict on standard output when the report could be judged, on standard error otherwise.
+// The re-run's own diagnostics (Spearman–Kärber's notes) are not the verdict: they go nowhere.
 int verify(const char* report, std::ostream& answers) {
-    vexamor::cli::CliAppHandle app(std::cerr, std::cerr);
+    std::ostream nowhere(nullptr);
+    vexamor::cli::CliAppHandle app(nowhere, nowhere);
     const vexamor::cli::Verdict verdict = vexamor::cli::verify_report(report, app);
     (verdict.status == 2 ? std::cerr : answers) << verdict.message << '\n';
     return verdict.status;

@@ -98,7 +98,6 @@ Verdict verify_report(const std::filesystem::path& report, bridge::AppHandle& ap
     pdf::ReadFailure why{};
     const auto embedded = pdf::read_embedded_analysis(*bytes, &why);
     if (!embedded) {
-        app.diagnostics() << "verify: " << why.detail << '\n';
         return unreadable(report, why.problem == pdf::ReadProblem::not_a_report ? "verify.not_a_report"
                                                                                : "verify.damaged");
     }

@@ -114,8 +114,11 @@ RuledTable results_table(const pr::Presentation& presentation) {
 RuledTable data_table(const pr::Table& data) {
     RuledTable table;
     table.header = data.columns;
+    // The concentration with its unit is the widest heading; the counts share the rest.
     const std::size_t columns = std::max<std::size_t>(data.columns.size(), 1);
-    table.column_shares.assign(columns, 1.0 / static_cast<double>(columns));
+    const double first = columns > 1 ? 0.3 : 1.0;
+    table.column_shares.assign(columns, (1.0 - first) / static_cast<double>(std::max<std::size_t>(columns - 1, 1)));
+    table.column_shares.front() = first;
     for (const auto& row : data.rows) table.rows.push_back(TableRow{row});
     return table;
 }
