@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "flat_report.hpp"
+#include "vexamor/bridge/recorded_report.hpp"
 #include "vexamor/bridge/seeded_handle.hpp"
 #include "vexamor/engine/validation.hpp"
 #include "vexamor/identity.hpp"
@@ -150,6 +151,14 @@ Result<pdf::ReportContent> read_content(ArgumentReader& read, AppHandle& app,
 }
 
 }  // namespace
+
+Result<std::filesystem::path> write_recorded_report(const RecordedRequest& request,
+                                                    const std::filesystem::path& path,
+                                                    std::ostream& console) {
+    const Json form = request.form.is_object() ? request.form : Json::object();
+    const RecordedAnalysis analysis{request.command, request.args, request.seed, request.result};
+    return pdf::generate_report(recorded_content(form, analysis), path, console);
+}
 
 Answer run_generate_pdf(ArgumentReader& read, AppHandle& app) {
     auto content = read_content(read, app, read.arguments());

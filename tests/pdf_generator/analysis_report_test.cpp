@@ -225,5 +225,34 @@ TEST_F(AnalysisReport, ArgumentsThatCannotBeReportedAreRefusedBeforeAnyFile) {
     EXPECT_EQ(answer.message(), direct.message());
 }
 
+TEST_F(AnalysisReport, BatchWritesAVerifiableReportPerAnalysisLine) {
+    const fs::path requests = home.path() / "requests.jsonl";
+    const fs::path reports = home.path() / "reports";
+    std::string lines;
+    for (const Analysis& analysis : {analyses[2], analyses[0]})
+        lines += Json{{"command", analysis.request["command"]}, {"args", analysis.request["args"]},
+                      {"form", sample_form()}}.dump() + "\n";
+    lines += R"({"command":"check_log_exists","args":{}})" "\n";
+    write_file(requests, lines);
+    // With --seed the least-squares bootstrap draws with the line's own seed, which the report keeps.
+    const auto out = run("(HOME=" + shell_quote(home.path().string()) + " " + VEXAMOR_CLI + " --seed 7 batch --reports " +
+                         shell_quote(reports.string()) + " < " + shell_quote(requests.string()) + " 2>/dev/null)");
+    ASSERT_EQ(out.exit_code, 0) << out.output;
+    std::istringstream answers(out.output);
+    std::vector<Json> answered;
+    for (std::string line; std::getline(answers, line);) answered.push_back(Json::parse(line));
+    ASSERT_EQ(answered.size(), 3u) << out.output;
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(answered[i].contains("report")) << answered[i].dump();
+        const fs::path pdf = answered[i]["report"].get<std::string>();
+        EXPECT_EQ(pdf, reports / ("report-00000" + std::to_string(i + 1) + ".pdf"));
+        const auto verdict = verify(pdf);
+        EXPECT_EQ(verdict.exit_code, 0) << verdict.output;
+        EXPECT_NE(raw_text(pdf).find("CuSO₄·5H₂O"), std::string::npos);
+    }
+    EXPECT_FALSE(answered[2].contains("report")) << answered[2].dump();
+    EXPECT_EQ(files_in(reports).size(), 2u);
+}
+
 }  // namespace
 }  // namespace vexamor::pdf
