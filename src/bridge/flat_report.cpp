@@ -213,6 +213,9 @@ FlatReport read_flat_report(ArgumentReader& read) {
         read.optional_number_list("noecTestPValues").value_or(std::vector<std::optional<double>>{});
     d.trim = read.optional_number("trim");
     d.g = read.optional_number("g");
+    d.study_id = read.optional_text("studyId");
+    d.laboratory = read.optional_text("laboratory");
+    d.analyst = read.optional_text("analyst");
     return d;
 }
 
@@ -223,7 +226,10 @@ pdf::ReportContent flat_report_content(const FlatReport& f, const Json& argument
                             .test_date = f.test_date,
                             .test_duration = f.test_duration,
                             .concentration_unit = f.concentration_unit,
-                            .effect_unit = f.effect_unit};
+                            .effect_unit = f.effect_unit,
+                            .study_id = f.study_id.value_or(""),
+                            .laboratory = f.laboratory.value_or(""),
+                            .analyst = f.analyst.value_or("")};
     content.method = f.method;
 
     pr::Presentation shown;

@@ -33,6 +33,7 @@ struct FlatReport {
     std::optional<std::string> noec_test;
     std::vector<std::optional<double>> noec_test_p_values;
     std::optional<double> trim, g;
+    std::optional<std::string> study_id, laboratory, analyst;  // the study's identification
 };
 
 // Reads the flat arguments in their order; the first unreadable key ends the reading (read.ok()).
