@@ -1,6 +1,7 @@
 #include "report_command.hpp"
 
 #include <array>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -96,6 +97,21 @@ pdf::ReportPart part_of(const pr::Form& form, const std::string& command, const 
                            pr::dose_response_chart(form, command, record)};
 }
 
+// An observation time as a person writes it: 24, not 24.0.
+std::string time_text(const Json& time) {
+    if (!time.is_number()) return "?";
+    const double value = time.get<double>();
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    return time.dump();
+}
+
+std::string endpoint_text(const std::string& endpoint) {
+    const std::string id = "report.endpoint." + endpoint;
+    const std::string_view shown = pr::text(id);
+    return shown == id ? endpoint : std::string(shown);
+}
+
 pdf::ReportContent recorded_content(const Json& form_json, const RecordedAnalysis& analysis) {
     pdf::ReportContent content;
     content.form = pr::form_from_json(form_json);
@@ -103,10 +119,10 @@ pdf::ReportContent recorded_content(const Json& form_json, const RecordedAnalysi
     // An analysis over observation times answers one record per time: each gets its own tables.
     if (result.contains("times") && result.at("times").is_array()) {
         if (result.contains("endpoint") && result.at("endpoint").is_string())
-            content.endpoint = result.at("endpoint").get<std::string>();
+            content.endpoint = endpoint_text(result.at("endpoint").get<std::string>());
         for (const Json& time : result.at("times")) {
             if (!time.is_object() || !time.contains("result")) continue;
-            const std::string at = time.contains("time") ? time.at("time").dump() : std::string("?");
+            const std::string at = time_text(time.value("time", Json()));
             content.parts.push_back(part_of(content.form, analysis.command, time.at("result"),
                                             pr::text("report.time.heading", {{"time", at}})));
         }

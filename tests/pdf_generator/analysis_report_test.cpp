@@ -225,6 +225,27 @@ TEST_F(AnalysisReport, ArgumentsThatCannotBeReportedAreRefusedBeforeAnyFile) {
     EXPECT_EQ(answer.message(), direct.message());
 }
 
+// Replicate vessels observed at 24 and 48 h: one part per time, each under its own heading.
+TEST_F(AnalysisReport, ObservationsOverTimeGiveOnePartPerTimeAndVerify) {
+    Json groups = Json::array();
+    const int affected[][2] = {{0, 0}, {1, 2}, {2, 4}, {4, 9}, {7, 15}, {9, 19}};
+    const double concentrations[] = {0, 1, 2, 4, 8, 16};
+    for (int i = 0; i < 6; ++i)
+        for (int vessel = 0; vessel < 2; ++vessel)
+            groups.push_back({{"concentration", concentrations[i]}, {"vessel", vessel ? "B" : "A"}, {"exposed", 10},
+                              {"affected", {affected[i][0] / 2 + vessel * (affected[i][0] % 2),
+                                            affected[i][1] / 2 + vessel * (affected[i][1] % 2)}}});
+    const Json observations{{"times", {24, 48}}, {"endpoint", "mortality"}, {"groups", groups}};
+    const fs::path pdf = generate({{"form", sample_form()},
+                                   {"analysis", {{"command", "calculate_probit_ml"},
+                                                 {"args", {{"observations", observations}}}}}});
+    const std::string text = raw_text(pdf);
+    for (const char* time : {"24", "48"})
+        EXPECT_NE(text.find(pr::text("report.time.heading", {{"time", time}})), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(pr::text("report.endpoint.mortality"))), std::string::npos) << text;
+    EXPECT_EQ(verify(pdf).exit_code, 0);
+}
+
 TEST_F(AnalysisReport, BatchWritesAVerifiableReportPerAnalysisLine) {
     const fs::path requests = home.path() / "requests.jsonl";
     const fs::path reports = home.path() / "reports";
