@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang-14 (ASan + UBSan) and runs each for the given number of
 # seconds (default 60) from its seed corpus: the command dispatcher (with a JSON dictionary and
-# inputs up to 256 KiB, room for a report with its chart), the PNG decoder, loading the settings
-# file and building the report's page content.
+# inputs up to 256 KiB, room for a report's arguments), loading the settings file and verify's
+# reading of a report (any bytes as a PDF).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
