@@ -8,7 +8,6 @@
 
 #include "flat_report.hpp"
 #include "vexamor/bridge/recorded_report.hpp"
-#include "vexamor/bridge/seeded_handle.hpp"
 #include "vexamor/engine/validation.hpp"
 #include "vexamor/identity.hpp"
 #include "vexamor/pdf_generator/report.hpp"
@@ -71,9 +70,9 @@ Result<RecordedAnalysis> run_analysis(ArgumentReader& read, AppHandle& app) {
     if (command_kind(name) != CommandKind::analysis)
         return fail("generate_pdf: argument 'analysis': \"" + name + "\" nije naredba izračuna.");
     const Json args = analysis.contains("args") ? analysis.at("args") : Json::object();
+    // The seed the front end draws with (vexamor-cli --seed), or none: the request's own.
     const std::optional<std::uint64_t> seed = app.bootstrap_seed();
-    SeededAppHandle seeded(app, seed);
-    TextAnswer answer = dispatch_parsed_text_now(name, args, seeded);
+    TextAnswer answer = dispatch_parsed_text_now(name, args, app);
     if (!answer) return answer.failure();
     return RecordedAnalysis{name, args, seed ? Json(*seed) : Json(nullptr), Json::parse(*answer)};
 }

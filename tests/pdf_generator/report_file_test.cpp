@@ -138,6 +138,33 @@ TEST_F(ReportFile, LongDataFlowsOntoMorePagesWithTheHeaderRepeated) {
     EXPECT_GE(headers, 2u);
 }
 
+// Twelve groups and a control, as many result lines as an analysis gives (the estimates at four
+// levels, the fit, the control, NOEC/LOEC/MATC with the test, both benchmark concentrations, the
+// POD and three PNECs), grades and warnings, an invalid test: still one page.
+TEST_F(ReportFile, TheFullestSingleTimeReportFitsOnePage) {
+    ReportContent content = sample_content(13, false);
+    pr::Presentation& shown = content.parts.front().presentation;
+    const std::pair<const char*, int> added[] = {{"Kontrola", 3}, {"NOEC/LOEC", 4}, {"Procjena rizika", 4}};
+    for (const auto& [heading, count] : added) {
+        pr::Section extra{"extra", heading, {}};
+        for (int line = 0; line < count; ++line)
+            extra.lines.push_back({"x", "Vrijednost " + std::to_string(line), "1,2345 µg/L", "", ""});
+        shown.sections.push_back(extra);
+    }
+    shown.sections[0].lines.push_back({"ec20", "EC20", "2,3456 µg/L", "1,9000 – 2,8000 µg/L", ""});
+    shown.sections[0].lines.push_back({"ec90", "EC90", "16,1000 µg/L", "",
+                                       "ekstrapolirano izvan ispitanog raspona koncentracija"});
+    shown.sections[1].lines.push_back({"slope", "Nagib", "2,6000", "", ""});
+    shown.sections[1].lines.push_back({"g", "g", "0,1834", "", ""});
+    for (int i = 0; i < 4; ++i)
+        shown.interpretations.push_back({"grade", "Ocjena", "Krivulja je strma, a prag učinka dobro definiran.", "", ""});
+    for (int i = 0; i < 3; ++i)
+        shown.warnings.push_back({"w", "Granice pouzdanosti su široke jer je g veći od 0,4."});
+    const auto pdf = write(content);
+    const std::string info = run("pdfinfo " + shell_quote(pdf.string())).output;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+}
+
 TEST_F(ReportFile, StaysSmallForASingleTime) {
     const auto pdf = write(sample_content(13));
     EXPECT_LE(std::filesystem::file_size(pdf), 150u * 1024);

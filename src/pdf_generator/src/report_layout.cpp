@@ -15,7 +15,7 @@ namespace pr = vexamor::presentation;
 
 constexpr double kBlockGap = 7;
 constexpr double kChartGap = 10;
-constexpr double kChartHeight = 185;
+constexpr double kChartHeight = 170;
 
 std::string text_of(std::string_view id) { return std::string(pr::text(id)); }
 
@@ -102,7 +102,7 @@ RuledTable results_table(const pr::Presentation& presentation) {
     RuledTable table;
     table.header = {text_of("report.results.quantity"), text_of("report.results.value"),
                     text_of("report.results.limits"), text_of("report.results.note")};
-    table.column_shares = {0.22, 0.22, 0.28, 0.28};
+    table.column_shares = {0.2, 0.18, 0.25, 0.37};
     for (const pr::Section& section : presentation.sections) {
         if (!section.heading.empty()) table.rows.push_back(TableRow{{section.heading}, true});
         for (const pr::Line& line : section.lines)
@@ -167,21 +167,46 @@ void data_and_chart(PageFlow& flow, const ReportPart& part) {
     flow.advance(kBlockGap);
 }
 
+// A heading and its bullet lines in a column `width` wide with its top-left corner at (x, y),
+// drawn only when `draw`; answers its height.
+double bullet_column(Typesetter& type, std::string_view title, const std::vector<std::string>& items, double x,
+                     double y, double width, bool draw) {
+    auto head = type.layout(title, TextStyle{.size = 8.5, .bold = true}, width);
+    if (draw) type.draw(head, x, y);
+    double height = Typesetter::height(head) + 2;
+    for (const std::string& item : items) {
+        auto line = type.layout("• " + item, TextStyle{.size = 7.5}, width);
+        if (draw) type.draw(line, x, y + height);
+        height += Typesetter::height(line);
+    }
+    return height;
+}
+
+// The grades and the warnings side by side (each alone takes the whole width), moved to a new
+// page together when they do not fit.
 void interpretations_and_warnings(PageFlow& flow, const pr::Presentation& presentation) {
-    if (!presentation.interpretations.empty()) {
-        heading(flow, text_of("report.interpretations.heading"));
-        for (const pr::Line& line : presentation.interpretations) {
-            const std::string shown = line.label.empty() ? line.value : line.label + ": " + line.value;
-            paragraph(flow, "• " + shown, TextStyle{.size = 8});
-        }
-        flow.advance(kBlockGap);
-    }
-    if (!presentation.warnings.empty()) {
-        heading(flow, text_of("report.warnings.heading"));
-        for (const pr::Notice& warning : presentation.warnings)
-            paragraph(flow, "• " + warning.text, TextStyle{.size = 8});
-        flow.advance(kBlockGap);
-    }
+    std::vector<std::string> grades;
+    for (const pr::Line& line : presentation.interpretations)
+        grades.push_back(line.label.empty() ? line.value : line.label + ": " + line.value);
+    std::vector<std::string> warnings;
+    for (const pr::Notice& warning : presentation.warnings) warnings.push_back(warning.text);
+    if (grades.empty() && warnings.empty()) return;
+
+    const double width = !grades.empty() && !warnings.empty() ? (kContentWidth - kChartGap) / 2 : kContentWidth;
+    const double right = grades.empty() ? kMarginLeft : kMarginLeft + width + kChartGap;
+    Typesetter& type = flow.typesetter();
+    const auto column = [&](bool draw) {
+        double height = 0;
+        if (!grades.empty())
+            height = bullet_column(type, text_of("report.interpretations.heading"), grades, kMarginLeft, flow.y(),
+                                   width, draw);
+        if (!warnings.empty())
+            height = std::max(height, bullet_column(type, text_of("report.warnings.heading"), warnings, right,
+                                                    flow.y(), width, draw));
+        return height;
+    };
+    flow.make_room(column(false));
+    flow.advance(column(flow.drawing()) + kBlockGap);
 }
 
 void part_block(PageFlow& flow, const ReportPart& part) {
@@ -197,7 +222,7 @@ void part_block(PageFlow& flow, const ReportPart& part) {
 
 // "Analizirao" and "Odobrio" side by side, each with name, date and a line to sign on.
 void signature_block(PageFlow& flow, const ReportContent& content) {
-    constexpr double kHeight = 50;
+    constexpr double kHeight = 44;
     const double box_width = (kContentWidth - kChartGap) / 2;
     flow.make_room(kHeight);
     if (!flow.drawing()) {
@@ -218,7 +243,7 @@ void signature_block(PageFlow& flow, const ReportContent& content) {
         const std::string_view labels[] = {"report.signature.name", "report.signature.date",
                                            "report.signature.sign"};
         for (std::size_t row = 0; row < std::size(labels); ++row) {
-            const double base = top + 13 + static_cast<double>(row) * 12;
+            const double base = top + 12 + static_cast<double>(row) * 10.5;
             auto label = type.layout(text_of(labels[row]), TextStyle{.size = 7.5}, box_width);
             type.draw(label, x, base);
             const double line_from = x + 62;

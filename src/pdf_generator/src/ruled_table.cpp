@@ -7,7 +7,7 @@ namespace vexamor::pdf {
 namespace {
 
 constexpr double kPadX = 3;
-constexpr double kPadY = 1.6;
+constexpr double kPadY = 1.3;
 constexpr double kRule = 0.4;
 
 struct LaidRow {

@@ -18,7 +18,7 @@ struct RuledTable {
     std::vector<std::string> header;  // empty: no header row
     std::vector<double> column_shares;  // of the table's width, summing to 1
     std::vector<TableRow> rows;
-    double font_size = 7.5;
+    double font_size = 7;
     bool label_columns = false;  // columns 0, 2, … hold labels, set in bold
 };
 
