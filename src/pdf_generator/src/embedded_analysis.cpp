@@ -77,6 +77,8 @@ Result<std::string> attach_analysis(std::string_view pdf, std::string_view conte
                                            QPDFObjectHandle::newUnicodeString(sha256_hex(content)));
         QPDFWriter writer(document);
         writer.setOutputMemory();
+        // cairo's streams are already compressed: copied as they are, not inflated and redone.
+        writer.setDecodeLevel(qpdf_dl_none);
         // The same content gives the same file: no random document identifier.
         writer.setDeterministicID(true);
         writer.write();

@@ -30,19 +30,20 @@ cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
-
 std::string printed_time(const std::tm& time) {
     std::array<char, 32> text{};
     const std::size_t length = std::strftime(text.data(), text.size(), "%d.%m.%Y %H:%M:%S", &time);
     return std::string(text.data(), length);
 }
 
-// One pass of the layout onto a PDF surface; answers the page count, or cairo's failure.
+// One pass of the layout: into the PDF document `into`, or, without it, only counting pages on a
+// recording surface (no output, no compression). Answers the page count, or cairo's failure.
 Result<int> lay_out_pass(const ReportContent& content, const std::string& generated,
                          const std::string& hash, int total_pages, std::string* into) {
-    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(cairo_pdf_surface_create_for_stream(
-        into ? append_to : discard, into, kPageWidth, kPageHeight));
+    const cairo_rectangle_t page{0, 0, kPageWidth, kPageHeight};
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
+        into ? cairo_pdf_surface_create_for_stream(append_to, into, kPageWidth, kPageHeight)
+             : cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page));
     if (into) {
         const std::string creator =
             std::string(identity::kProductName) + " " + std::string(identity::kVersion);
@@ -79,6 +80,13 @@ Result<std::string> build_report(const ReportContent& content, const std::tm& ge
     std::string pdf;
     auto drawn = lay_out_pass(content, when, hash, *pages, &pdf);
     if (!drawn) return drawn.failure();
+    // Both passes measure with the same unhinted metrics; should a surface ever break pages
+    // differently, the drawn count is the true one and the document is set again with it.
+    if (*drawn != *pages) {
+        pdf.clear();
+        drawn = lay_out_pass(content, when, hash, *drawn, &pdf);
+        if (!drawn) return drawn.failure();
+    }
     return attach_analysis(pdf, content.attachment);
 }
 
