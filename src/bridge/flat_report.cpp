@@ -5,6 +5,7 @@
 
 #include "vexamor/identity.hpp"
 #include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/presentation/chart.hpp"
 #include "vexamor/presentation/numbers.hpp"
 
 namespace vexamor::bridge {
@@ -143,20 +144,27 @@ pr::Table data_table(const FlatReport& f) {
     return table;
 }
 
-pr::ChartModel chart(const FlatReport& f) {
-    pr::ChartModel model;
-    model.x.title = pr::text("report.flat.column.concentration", {{"unit", f.concentration_unit}});
-    model.y.title = label("report.flat.column.mortality");
-    model.x.logarithmic = true;
-    const std::size_t groups =
+Json estimate(int p, std::optional<double> value, std::optional<double> lower, std::optional<double> upper) {
+    // A bound without its partner is no interval: it prints nothing, and it draws nothing.
+    const bool interval = lower.has_value() && upper.has_value();
+    return Json{{"p", p},
+                {"value", value ? Json(*value) : Json(nullptr)},
+                {"lower", interval ? Json(lower.value_or(0)) : Json(nullptr)},
+                {"upper", interval ? Json(upper.value_or(0)) : Json(nullptr)}};
+}
+
+// The chart of the values: the observed groups and the levels with their limits. The flat values
+// carry no fitted line, so no curve is drawn.
+pr::ChartModel chart(const FlatReport& f, const pr::Form& form) {
+    std::vector<pr::CountedGroup> groups;
+    const std::size_t count =
         std::min({f.concentrations.size(), f.total_organisms.size(), f.dead_organisms.size()});
-    for (std::size_t i = 0; i < groups; ++i) {
-        if (f.total_organisms[i] == 0) continue;
-        const double p = static_cast<double>(f.dead_organisms[i]) / static_cast<double>(f.total_organisms[i]);
-        model.points.push_back(pr::ChartPoint{f.concentrations[i], p, p, p});
-    }
-    model.levels.push_back(pr::ChartLevel{50, f.lc50, f.lower_ci, f.upper_ci, label("report.flat.lc50")});
-    return model;
+    for (std::size_t i = 0; i < count; ++i)
+        groups.push_back({f.concentrations[i], f.total_organisms[i], f.dead_organisms[i]});
+    const Json record{{"estimates", {estimate(50, f.lc50, f.lower_ci, f.upper_ci),
+                                     estimate(10, f.ec10, f.ec10_lower, f.ec10_upper),
+                                     estimate(90, f.ec90, f.ec90_lower, f.ec90_upper)}}};
+    return pr::dose_response_chart(form, "calculate_spearman_karber", record, groups);
 }
 
 }  // namespace
@@ -238,7 +246,7 @@ pdf::ReportContent flat_report_content(const FlatReport& f, const Json& argument
         if (!section.lines.empty()) shown.sections.push_back(std::move(section));
     if (f.control_valid && !*f.control_valid) shown.invalid = label("report.flat.control_invalid");
     shown.data = data_table(f);
-    content.parts.push_back(pdf::ReportPart{{}, std::move(shown), chart(f)});
+    content.parts.push_back(pdf::ReportPart{{}, std::move(shown), chart(f, content.form)});
 
     Json embedded = arguments;
     if (embedded.is_object()) embedded.erase("chartPng");

@@ -12,6 +12,7 @@
 #include "vexamor/identity.hpp"
 #include "vexamor/pdf_generator/report.hpp"
 #include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/presentation/chart.hpp"
 #include "vexamor/user_folders.hpp"
 
 namespace vexamor::bridge {
@@ -90,10 +91,11 @@ Result<RecordedAnalysis> read_recorded(ArgumentReader& read) {
     return recorded;
 }
 
+// `groups`: what the analysis was given, so the chart shows the observed proportions.
 pdf::ReportPart part_of(const pr::Form& form, const std::string& command, const Json& record,
-                        std::string heading) {
+                        const std::vector<pr::CountedGroup>& groups, std::string heading) {
     return pdf::ReportPart{std::move(heading), pr::present(form, command, record),
-                           pr::dose_response_chart(form, command, record)};
+                           pr::dose_response_chart(form, command, record, groups)};
 }
 
 // An observation time as a person writes it: 24, not 24.0.
@@ -122,11 +124,15 @@ pdf::ReportContent recorded_content(const Json& form_json, const RecordedAnalysi
         for (const Json& time : result.at("times")) {
             if (!time.is_object() || !time.contains("result")) continue;
             const std::string at = time_text(time.value("time", Json()));
-            content.parts.push_back(part_of(content.form, analysis.command, time.at("result"),
+            content.parts.push_back(part_of(content.form, analysis.command, time.at("result"), {},
                                             pr::text("report.time.heading", {{"time", at}})));
         }
     } else {
-        content.parts.push_back(part_of(content.form, analysis.command, result, {}));
+        const bool has_data = analysis.args.is_object() && analysis.args.contains("data");
+        content.parts.push_back(part_of(content.form, analysis.command, result,
+                                        has_data ? pr::counted_groups(analysis.args.at("data"))
+                                                 : std::vector<pr::CountedGroup>{},
+                                        {}));
     }
     content.method = !content.parts.empty() && !content.parts.front().presentation.method.empty()
                          ? content.parts.front().presentation.method

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "test_support.hpp"
@@ -119,10 +121,17 @@ TEST_F(AnalysisReport, EveryAnalysisGivesOneVerifiablePageThatSaysWhatTheScreenS
             if (shown.invalid) expected.push_back(pr::text("report.invalid", {{"reason", *shown.invalid}}));
             for (const pr::Section& section : shown.sections)
                 for (const pr::Line& line : section.lines) expected.push_back(line.value);
-            // The chart is vectors: its axis titles are text on the page.
+            // The chart is vectors: its axis titles are text on the page (the vertical one set
+            // word by word, so compared without the spaces between).
             const pr::ChartModel chart = shown_chart(analysis);
-            for (const std::string& title : {chart.x.title, chart.y.title})
-                if (!title.empty()) expected.push_back(title);
+            const auto squeezed = [](std::string s) {
+                s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
+                return s;
+            };
+            for (const std::string& title : {chart.x.title, chart.y.title}) {
+                EXPECT_FALSE(title.empty());
+                EXPECT_NE(squeezed(text).find(squeezed(title)), std::string::npos) << title;
+            }
             for (const std::string& wanted : expected)
                 EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
 
