@@ -15,7 +15,7 @@ namespace pr = vexamor::presentation;
 
 constexpr double kBlockGap = 7;
 constexpr double kChartGap = 10;
-constexpr double kChartHeight = 170;
+constexpr double kChartHeight = 225;
 
 std::string text_of(std::string_view id) { return std::string(pr::text(id)); }
 
