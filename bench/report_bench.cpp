@@ -1,12 +1,10 @@
-// generate_pdf end to end (argument reading, folder probes, chart decoding, layout, font subsets,
-// compression, write and rename) with a 600 × 400 chart, side by side with one write() into the
-// same folder of the report's size and of 2 MB (what a report weighed with whole fonts and raw
-// pixels). Goal: the report within 2× the plain 2 MB write (median).
-// The chart comes as 8-bit RGB, whose compressed rows the report passes through, and as RGBA, as
-// a canvas exports it, which the report decodes and compresses again.
+// generate_pdf end to end (argument reading, folder probes, the analysis where one is run, Pango
+// layout in two passes, cairo's font subsets, the attachment through libqpdf, write and rename),
+// side by side with one write() into the same folder of the report's size and of 2 MB (what a
+// report weighed with whole fonts and raw pixels). Goal: the report within 2× the plain 2 MB
+// write (median).
 
 #include <fcntl.h>
-#include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,28 +39,14 @@ private:
     mutable std::ostream discard{nullptr};
 };
 
-// A chart like the page's: white background, axes and a dose–response curve.
-std::string chart_png(bool with_alpha) {
-    constexpr int width = 600, height = 400;
-    const int channels = with_alpha ? 4 : 3;
-    std::vector<png_byte> pixels(width * height * channels, 0xFF);
-    const auto plot = [&](int x, int y, png_byte r, png_byte g, png_byte b) {
-        if (x < 0 || x >= width || y < 0 || y >= height) return;
-        png_byte* p = &pixels[(static_cast<std::size_t>(y) * width + x) * channels];
-        p[0] = r, p[1] = g, p[2] = b;
-    };
-    for (int x = 50; x < 580; ++x) plot(x, 360, 0, 0, 0);
-    for (int y = 20; y < 360; ++y) plot(50, y, 0, 0, 0);
-    for (int x = 50; x < 580; ++x) {
-        const double response = 1 / (1 + std::exp(-(x - 300) / 50.0));
-        const int y = 360 - static_cast<int>(response * 330);
-        for (int t = -1; t <= 1; ++t) plot(x, y + t, 0, 122, 255);
-    }
-    return vexamor::pdf::testing::encode_png({width, height, with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                                              8, std::string(pixels.begin(), pixels.end())});
-}
-
-std::string report_arguments(bool chart_with_alpha) {
+// Argument 0: the flat values as the page sent them; 1: the form with the analysis to run (the
+// record-based report, with its chart drawn as vectors and the analysis attached).
+std::string report_arguments(bool from_analysis) {
+    if (from_analysis)
+        return Json{{"form", vexamor::pdf::testing::sample_form()},
+                    {"analysis", {{"command", "calculate_probit_ml"},
+                                  {"args", {{"data", vexamor::pdf::testing::sample_data()}}}}}}
+            .dump();
     return Json{{"testSubstance", "Bakar(II) sulfat"}, {"organism", "Daphnia magna"}, {"testDate", "2025-01-31"},
                 {"testDuration", "48 h"}, {"method", "Probit"}, {"concentrationUnit", "mg/L"}, {"effectUnit", "/1"},
                 {"lc50", 4.0}, {"ec10", 1.3651}, {"ec90", 11.7209}, {"loec", 4}, {"noec", 2}, {"matc", 2.8284},
@@ -70,7 +54,7 @@ std::string report_arguments(bool chart_with_alpha) {
                 {"concentrations", {1, 2, 4, 8, 16}}, {"totalOrganisms", {20, 20, 20, 20, 20}},
                 {"deadOrganisms", {1, 4, 10, 16, 19}}, {"pod", 1.3}, {"pnecAquatic", 0.013},
                 {"pnecTerrestrial", nullptr}, {"pnecSediment", nullptr}, {"bmc10", 1.2}, {"bmcl10", 0.9},
-                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", vexamor::pdf::testing::base64(chart_png(chart_with_alpha))}}
+                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", nullptr}}
         .dump();
 }
 
@@ -116,7 +100,7 @@ void GeneratePdfEndToEnd(benchmark::State& state) {
     if (!error.empty()) state.SkipWithError(error.c_str());
     state.counters["bytes"] = static_cast<double>(last_report_size);
 }
-BENCHMARK(GeneratePdfEndToEnd)->ArgName("chart_alpha")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(GeneratePdfEndToEnd)->ArgName("from_analysis")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Argument 0: the size of the last report written; otherwise that many bytes.
 void PlainWrite(benchmark::State& state) {

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang-14 (ASan + UBSan) and runs each for the given number of
 # seconds (default 60) from its seed corpus: the command dispatcher (with a JSON dictionary and
-# inputs up to 256 KiB, room for a report with its chart), the PNG decoder, loading the settings
-# file and building the report's page content.
+# inputs up to 256 KiB, room for a report's arguments), loading the settings file and verify's
+# reading of a report (any bytes as a PDF).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-targets=(fuzz_dispatch fuzz_png fuzz_settings_load fuzz_page_content)
+targets=(fuzz_dispatch fuzz_settings_load fuzz_report_reading)
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVEXAMOR_BUILD_FUZZ=ON -DVEXAMOR_BUILD_TESTS=OFF -DVEXAMOR_BUILD_SHELL=OFF
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
@@ -27,6 +27,5 @@ run_target() {
 }
 mkdir -p "$work/home"
 run_target fuzz_dispatch fuzz/corpus -dict=fuzz/dispatch.dict -max_len=262144
-run_target fuzz_png fuzz/corpus-png -max_len=65536
 run_target fuzz_settings_load fuzz/corpus-settings -max_len=65536
-run_target fuzz_page_content fuzz/corpus-page -max_len=4096
+run_target fuzz_report_reading fuzz/corpus-report -max_len=262144

@@ -22,7 +22,7 @@ cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$jobs")
 
-echo "== Fuzzing: dispatcher, PNG decoder, settings loading, page content (bounded runs) =="
+echo "== Fuzzing: dispatcher, settings loading, report reading (bounded runs) =="
 ./scripts/fuzz.sh "${VEXAMOR_FUZZ_SECONDS:-20}"  # seconds per target
 
 echo "All tests passed."

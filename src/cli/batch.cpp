@@ -12,6 +12,7 @@
 
 #include "ordered_workers.hpp"
 #include "standard_streams.hpp"
+#include "vexamor/bridge/recorded_report.hpp"
 #include "vexamor/user_folders.hpp"
 #include "vexamor/text_forms.hpp"
 
@@ -40,6 +41,7 @@ struct Request {
     std::string command;
     Json args;
     std::optional<std::string> error_answer;
+    Json form = nullptr;  // the report's form, with --reports
 };
 
 Request parse_request(std::string_view line) {
@@ -55,8 +57,9 @@ Request parse_request(std::string_view line) {
         return {{}, {}, error_line("zahtjevu nedostaje naziv naredbe (\"command\" kao tekst)")};
     }
     const auto args = request->find("args");
+    const auto form = request->find("form");
     return {command->get<std::string>(), args == request->end() ? Json::object() : std::move(*args),
-            std::nullopt};
+            std::nullopt, form == request->end() ? Json(nullptr) : std::move(*form)};
 }
 
 std::string answer_request(const Request& request, bridge::AppHandle& app) {
@@ -135,12 +138,39 @@ struct Run {
     std::string side_effect_command;
 };
 
+std::string report_name(std::uint64_t line_number) {
+    std::string digits = std::to_string(line_number);
+    if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+    return "report-" + digits + ".pdf";
+}
+
+// The answer line of an analysis with its report's path (or why there is none) added.
+std::string with_report(const Request& request, const bridge::TextAnswer& answer,
+                        std::optional<std::uint64_t> seed, std::uint64_t line_number,
+                        const std::filesystem::path& folder, bridge::AppHandle& handle) {
+    if (!answer) return error_line(answer.message());
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    bridge::RecordedRequest recorded{request.form, request.command, request.args,
+                                     seed ? Json(*seed) : Json(nullptr), Json::parse(*answer)};
+    const auto written = made ? Result<std::filesystem::path>(fail(folder.string() + ": " + made.message()))
+                              : bridge::write_recorded_report(recorded, folder / report_name(line_number),
+                                                              handle.console());
+    const std::string tail = written ? ",\"report\":" + compact(Json(written->string()))
+                                     : ",\"report_error\":" + compact(Json(written.message()));
+    return "{\"ok\":" + *answer + tail + "}";
+}
+
 std::string answer_numbered_request(const Request& request, std::uint64_t line_number, Run& run) {
     std::optional<std::uint64_t> seed;
     // Streams count lines from 0, so the first request draws what a single `call` draws.
     if (run.options.seed) seed = engine::derived_seed(*run.options.seed, line_number - 1);
     RequestHandle handle(run.app, run.console, run.diagnostics, seed);
-    return answer_request(request, handle);
+    const bool reported = run.options.reports_folder && !request.error_answer &&
+                          bridge::command_kind(request.command) == bridge::CommandKind::analysis;
+    if (!reported) return answer_request(request, handle);
+    const bridge::TextAnswer answer = bridge::dispatch_parsed_text_now(request.command, request.args, handle);
+    return with_report(request, answer, seed, line_number, *run.options.reports_folder, handle);
 }
 
 }  // namespace

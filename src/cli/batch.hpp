@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct BatchOptions {
     unsigned jobs = 1;                  // workers answering requests at once
     std::optional<std::uint64_t> seed;  // with it, line L (from 1) draws from (seed, L - 1)
     std::size_t max_line_bytes = max_request_line_bytes;
+    // With it, every analysis answered also gets its report in this folder, named after its line
+    // ("report-000001.pdf"); its path or failure joins the answer line as "report" or
+    // "report_error". The line's own "form" member is the report's form.
+    std::optional<std::filesystem::path> reports_folder;
 };
 
 // How a batch ended.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <algorithm>
 #include <charconv>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "batch.hpp"
 #include "seed_option.hpp"
 #include "standard_streams.hpp"
+#include "verify.hpp"
 
 namespace {
 
@@ -27,17 +29,24 @@ constexpr std::string_view usage = R"(Upotreba:
   vexamor-cli call NAREDBA [ARGUMENTI_JSON]
       Izvodi jednu naredbu (ARGUMENTI_JSON je objekt, zadano {}). Odgovor ispisuje kao JSON na
       standardni izlaz (izlazni kod 0) ili poruku greške na standardni izlaz za greške (kod 1).
-  vexamor-cli batch [--jobs N]
+  vexamor-cli batch [--jobs N] [--reports MAPA]
       Čita jedan zahtjev po retku sa standardnog ulaza, {"command": NAREDBA, "args": {...}}, i za
       svaki ispisuje jedan redak {"ok": VRIJEDNOST} ili {"error": PORUKA}, istim redom. Izračune
       izvodi N radnika istodobno (zadano: broj jezgri); naredbe postavki, loga, izvještaja i
       prozora izvode se jedna po jedna, redom kojim su zadane. Uz --seed svaki redak vuče sa
       sjemenom izvedenim iz broja N i rednog broja retka, pa izlaz ne ovisi o broju radnika.
+      Uz --reports svaki izračun dobiva i PDF izvještaj u MAPI (report-000001.pdf za 1. redak;
+      obrazac iz člana "form" retka), a redak odgovora i "report": PUTANJA ili "report_error".
   vexamor-cli --seed N call|batch ...
       Bootstrap granica BMC metoda probit, logit i Weibull (ponovno izvlačenje organizama svake
       skupine) vuče sa sjemenom izvedenim iz broja N (cijeli broj od 0 do 18446744073709551615)
       i rednog broja retka; mijenjaju se samo bootstrap vrijednosti. Bez --seed sjeme slijedi iz
       samog zahtjeva (naredbe i brojeva), pa isti zahtjev uvijek daje isti odgovor.
+  vexamor-cli verify IZVJEŠTAJ.pdf
+      Provjerava izvještaj: SHA-256 priložene analize (vexamor-analysis.json) mora odgovarati
+      ispisanome, a analiza ponovljena s istim zahtjevom i sjemenom mora dati iste brojeve.
+      Izlazni kod 0 i "potvrđeno" kad se sve slaže; 1 s prvom razlikom (kontrolni zbroj, verzija,
+      vrijednost); 2 za datoteku koja nije izvještaj programa Vexamor ili je oštećena.
   vexamor-cli --help
       Ispisuje ovu pomoć.
 
@@ -89,16 +98,39 @@ int output_status(std::ostream& answers) {
     return answers ? 0 : report_unwritten_answer(errno);
 }
 
-// "--jobs N" after "batch": N workers (1 to 1024); without it, one per core.
-std::optional<unsigned> read_jobs(int argc, char** argv) {
-    if (argc == 2) return std::max(1u, std::thread::hardware_concurrency());
-    if (argc != 4 || std::string_view(argv[2]) != "--jobs") return std::nullopt;
-    const std::string_view text = argv[3];
+struct BatchArguments {
+    unsigned jobs = 1;
+    std::optional<std::string> reports;
+};
+
+std::optional<unsigned> read_jobs(std::string_view text) {
     unsigned jobs = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
     if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > 1024)
         return std::nullopt;
     return jobs;
+}
+
+// After "batch": "--jobs N" (1 to 1024; without it, one per core) and "--reports DIR", each at
+// most once, in either order.
+std::optional<BatchArguments> read_batch_arguments(int argc, char** argv) {
+    BatchArguments read{std::max(1u, std::thread::hardware_concurrency()), std::nullopt};
+    bool jobs_given = false;
+    for (int i = 2; i < argc; i += 2) {
+        const std::string_view option = argv[i];
+        if (i + 1 >= argc) return std::nullopt;
+        if (option == "--jobs" && !jobs_given) {
+            const auto jobs = read_jobs(argv[i + 1]);
+            if (!jobs) return std::nullopt;
+            read.jobs = *jobs;
+            jobs_given = true;
+        } else if (option == "--reports" && !read.reports && argv[i + 1][0] != '\0') {
+            read.reports = argv[i + 1];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return read;
 }
 
 // Tells how far a batch that failed got, so that a caller re-runs exactly the lines that were not
@@ -127,7 +159,7 @@ void report_unfinished_batch(const vexamor::cli::BatchOutcome& outcome, bool inp
 
 // In batch mode standard output carries only the JSON answer lines: the commands' own console
 // lines (settings store, report writer) go to standard error, a whole line at a time.
-int batch(unsigned jobs, std::optional<std::uint64_t> seed,
+int batch(const BatchArguments& arguments, std::optional<std::uint64_t> seed,
           const vexamor::cli::ClosedStandardStreams& closed) {
     if (closed.output) return refuse_closed_output("nijedan redak zahtjeva nije pročitan ni izveden.");
     vexamor::cli::BatchOutcome outcome;
@@ -138,7 +170,8 @@ int batch(unsigned jobs, std::optional<std::uint64_t> seed,
         // The folders and windows of the run; each request writes through streams of its own.
         vexamor::cli::CliAppHandle app(std::cerr, std::cerr, seed);
         vexamor::cli::BatchOptions options;
-        options.jobs = jobs;
+        options.jobs = arguments.jobs;
+        if (arguments.reports) options.reports_folder = std::filesystem::path(*arguments.reports);
         options.seed = seed;
         outcome = vexamor::cli::run_batch(STDIN_FILENO, STDOUT_FILENO, app, errors, errors, options);
     }
@@ -164,6 +197,16 @@ int call(std::string_view command, std::string_view args, std::ostream& answers,
     if (status != 0 && vexamor::cli::has_side_effect(command))
         std::cerr << prefix << "naredba " << command << " izvedena je, ali njezin odgovor nije zapisan.\n";
     return status;
+}
+
+// The verdict on standard output when the report could be judged, on standard error otherwise.
+// The re-run's own diagnostics (Spearman–Kärber's notes) are not the verdict: they go nowhere.
+int verify(const char* report, std::ostream& answers) {
+    std::ostream nowhere(nullptr);
+    vexamor::cli::CliAppHandle app(nowhere, nowhere);
+    const vexamor::cli::Verdict verdict = vexamor::cli::verify_report(report, app);
+    (verdict.status == 2 ? std::cerr : answers) << verdict.message << '\n';
+    return verdict.status;
 }
 
 }  // namespace
@@ -192,9 +235,13 @@ int main(int argc, char** argv) {
         answers << usage;
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
         status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, seed.seed, closed);
-    } else if (const auto jobs = mode == "batch" ? read_jobs(argc, argv) : std::nullopt; jobs) {
+    } else if (mode == "verify" && argc == 3) {
+        if (closed.output) return refuse_closed_output("izvještaj nije provjeren.");
+        status = verify(argv[2], answers);
+    } else if (const auto arguments = mode == "batch" ? read_batch_arguments(argc, argv) : std::nullopt;
+               arguments) {
         // Batch answers are written by the batch's own writer, never through std::cout.
-        return batch(*jobs, seed.seed, closed);
+        return batch(*arguments, seed.seed, closed);
     } else {
         std::cerr << usage;
         status = 2;

@@ -19,7 +19,7 @@ fail=0
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 dependency_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for library in libgtk-3-0 libwebkit2gtk-4.1-0 libglib2.0-0 libc6 libstdc++6 zlib1g libdeflate0 libharfbuzz-subset0; do
+for library in libgtk-3-0 libwebkit2gtk-4.1-0 libglib2.0-0 libc6 libstdc++6 libpango-1.0-0 libcairo2 libqpdf29 fonts-liberation2; do
     if ! grep -qxF "$library" <<<"$dependency_names"; then
         echo "the package does not depend on $library"
         fail=1

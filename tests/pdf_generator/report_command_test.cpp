@@ -13,6 +13,7 @@
 #include "../files/fault_injection.hpp"
 #include "test_support.hpp"
 #include "vexamor/bridge/dispatch.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/user_folders.hpp"
 
 namespace vexamor::pdf {
@@ -34,18 +35,18 @@ public:
     mutable std::ostringstream diagnostic_lines;
 };
 
+// The flat values as the page sent them before the report was built from the analysis record.
 Json report_arguments() {
-    const PdfData d = sample_record();
-    return Json{{"testSubstance", d.test_substance}, {"organism", d.organism}, {"testDate", d.test_date},
-                {"testDuration", d.test_duration},   {"method", "Spearman–Kärber"},
-                {"concentrationUnit", d.concentration_unit}, {"effectUnit", d.effect_unit},
-                {"lc50", d.lc50}, {"ec10", *d.ec10}, {"ec90", *d.ec90}, {"loec", 2.5}, {"noec", nullptr},
+    return Json{{"testSubstance", "CuSO₄·5H₂O"}, {"organism", "Daphnia magna"}, {"testDate", "2025-01-31"},
+                {"testDuration", "48 h"},   {"method", "Spearman–Kärber"},
+                {"concentrationUnit", "µg/L"}, {"effectUnit", "%"},
+                {"lc50", 4.0}, {"ec10", 1.3651}, {"ec90", 11.7209}, {"loec", 2.5}, {"noec", nullptr},
                 // matc missing altogether
                 {"slope", nullptr}, {"intercept", nullptr}, {"rSquared", nullptr}, {"lowerCi", 3.2},
-                {"upperCi", 5.1}, {"concentrations", d.concentrations}, {"totalOrganisms", d.total_organisms},
-                {"deadOrganisms", d.dead_organisms}, {"pod", 0.4}, {"pnecAquatic", 0.004},
+                {"upperCi", 5.1}, {"concentrations", {1, 2, 4, 8, 16}}, {"totalOrganisms", {20, 20, 20, 20, 20}},
+                {"deadOrganisms", {1, 4, 10, 16, 19}}, {"pod", 0.4}, {"pnecAquatic", 0.004},
                 {"pnecTerrestrial", nullptr}, {"pnecSediment", nullptr}, {"bmc10", 1.2}, {"bmcl10", 0.9},
-                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", *d.chart_png}};
+                {"bmcu10", 1.5}, {"bmc20", 1.9}, {"bmcl20", 1.5}, {"bmcu20", 2.3}, {"chartPng", nullptr}};
 }
 
 class ReportCommand : public ::testing::Test {
@@ -109,11 +110,12 @@ TEST_F(ReportCommand, WritesTheReportIntoDocumentsAndAnswersItsPath) {
 
     const auto check = run("qpdf --check " + shell_quote(path.string()));
     EXPECT_EQ(check.exit_code, 0) << check.output;
-    const std::string text = run("pdftotext -layout " + shell_quote(path.string()) + " -").output;
-    for (const char* expected : {"Metoda izračuna: Spearman–Kärber", "LOEC: 2.5000 | NOEC: N/A | MATC: N/A",
-                                 "95% CI: 3.2000 - 5.1000 mg/L"})
+    const std::string text = raw_text(path);
+    for (const char* expected : {"Spearman–Kärber", "CuSO₄·5H₂O", "LOEC 2.5000 µg/L", "NOEC N/A",
+                                 "3.2000 – 5.1000 µg/L", "BMC10 1.2000 µg/L 0.9000 – 1.5000 µg/L",
+                                 "PNEC (voda) 0.0040 µg/L"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-    EXPECT_EQ(text.find("Nagib"), std::string::npos);
+    EXPECT_EQ(text.find(std::string(presentation::text("report.flat.slope"))), std::string::npos);
 }
 
 // The keys the maximum-likelihood methods, the control group, the NOEC/LOEC test and the trimmed
@@ -127,10 +129,12 @@ Json added_arguments() {
                 {"g", 0.1834}};
 }
 
-std::string page_text(const fs::path& pdf) {
-    std::string text = run("pdftotext -layout " + shell_quote(pdf.string()) + " -").output;
-    // The time of making is the only line that differs between two runs.
-    return std::regex_replace(text, std::regex("Generirano: [0-9. :]+"), "Generirano: T");
+// The page without what differs between two runs of different arguments: the time of making and
+// the hash of the attached arguments.
+std::string comparable_text(const fs::path& pdf) {
+    std::string text = raw_text(pdf);
+    text = std::regex_replace(text, std::regex("[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9:]{8}"), "T");
+    return std::regex_replace(text, std::regex("[0-9a-f]{64}"), "H");
 }
 
 TEST_F(ReportCommand, LongestReportIsOneValidPageShowingEveryLine) {
@@ -147,21 +151,18 @@ TEST_F(ReportCommand, LongestReportIsOneValidPageShowingEveryLine) {
     const auto check = run("qpdf --check " + shell_quote(path.string()));
     EXPECT_EQ(check.exit_code, 0) << check.output;
     EXPECT_NE(run("pdfinfo " + shell_quote(path.string())).output.find("Pages:           1\n"), std::string::npos);
-    const std::string text = page_text(path);
+    const std::string text = raw_text(path);
     for (const char* expected :
-         {"Metoda izračuna: Probit (najveća vjerodostojnost)", "LC50/EC50: 4.4241 mg/L (95 % CI 2.3776–5.9797)",
-          "EC10: 1.9148 mg/L (95 % CI 0.3948–3.1306) | EC90: 10.2215 mg/L (95 % CI 7.4560–21.9350)",
-          "LOEC: 4.0000 | NOEC: 2.0000 | MATC: 2.8284", "Nagib: 1.5303 | R^2: N/A | g: 0.1834",
-          "Prilagodba modela (Pearson): chi^2 = 0.9260, df = 3, p = 0.8190",
-          "Kontrola: 2 od 20 uginulo (10.0 %), granica 10.0 % - test valjan",
-          "NOEC/LOEC test: Cochran-Armitageov test trenda, postupno", "GRAFIČKI PRIKAZ", "EKSPERIMENTALNI PODACI",
-          "Konc. (mg/L) | Ukupno | Uginulo | Smrtnost (%) | p", "kontrola | 20 | 2 | 10.0% | -",
-          "1.000 | 20 | 3 | 15.0% | 0.5000", "2.000 | 20 | 5 | 25.0% | 0.4075", "4.000 | 20 | 10 | 50.0% | 0.0207",
-          "8.000 | 20 | 16 | 80.0% | <0.0001", "16.000 | 20 | 20 | 100.0% | N/A", "INTERPRETACIJA REZULTATA",
-          "- PROVJERE: broj koncentracija 5 (najmanje 5): DA | djelomičnih odgovora 4 (najmanje 2): DA",
-          "kontrola valjana: DA | prilagodba modela (p >= 0.05): DA | granice pouzdanosti LC50: procijenjene",
-          "Generirano pomoću Vexamora - Vendrila-ORVAK"})
+         {"Metoda Probit (najveća vjerodostojnost)", "LC50/EC50 4.4241 µg/L 2.3776 – 5.9797 µg/L",
+          "EC10 1.9148 µg/L 0.3948 – 3.1306 µg/L", "EC90 10.2215 µg/L 7.4560 – 21.9350 µg/L",
+          "NOEC 2.0000 µg/L", "LOEC 4.0000 µg/L", "MATC 2.8284 µg/L", "Nagib 1.5303", "g (Fieller) 0.1834",
+          "χ² (Pearson) 0.9260 df = 3, p = 0.8190", "2 od 20 (10.0 %) granica 10.0 %", "Kontrola valjana DA",
+          "Test Cochran-Armitageov test", "BMC10 1.2000 µg/L 0.9000 – 1.5000 µg/L",
+          "Točka polazišta (POD) 0.4000 µg/L", "kontrola 20 2 10.0 –", "1.000 20 3 15.0 0.5000",
+          "2.000 20 5 25.0 0.4075", "4.000 20 10 50.0 0.0207", "8.000 20 16 80.0 < 0.0001",
+          "16.000 20 20 100.0 N/A", "p: p-vrijednost usporedbe koncentracije s kontrolom", "Stranica 1 od 1"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("TEST NIJE VALJAN"), std::string::npos) << text;
 }
 
 TEST_F(ReportCommand, AddedKeysAbsentOrNullGiveTheReportOfTheOriginalArguments) {
@@ -169,10 +170,10 @@ TEST_F(ReportCommand, AddedKeysAbsentOrNullGiveTheReportOfTheOriginalArguments) 
     const auto text_of = [this](const Json& arguments) {
         const auto answer = generate(arguments);
         EXPECT_TRUE(answer.ok()) << answer.message();
-        return answer.ok() ? page_text(answer->get<std::string>()) : std::string();
+        return answer.ok() ? comparable_text(answer->get<std::string>()) : std::string();
     };
     const std::string original = text_of(report_arguments());
-    EXPECT_NE(original.find("95% CI: 3.2000 - 5.1000 mg/L"), std::string::npos) << original;
+    EXPECT_NE(original.find("3.2000 – 5.1000 µg/L"), std::string::npos) << original;
 
     Json with_nulls = report_arguments();
     const Json added = added_arguments();
@@ -194,9 +195,10 @@ TEST_F(ReportCommand, EstimatesTheMethodDoesNotGiveMayBeNull) {
     arguments["trim"] = 0.12;
     const auto answer = generate(arguments);
     ASSERT_TRUE(answer.ok()) << answer.message();
-    const std::string text = page_text(answer->get<std::string>());
-    EXPECT_NE(text.find("EC10: N/A | EC90: N/A"), std::string::npos) << text;
-    EXPECT_NE(text.find("Obrezivanje (trim): 12.00 %"), std::string::npos) << text;
+    const std::string text = raw_text(answer->get<std::string>());
+    EXPECT_EQ(text.find("EC10"), std::string::npos) << text;
+    EXPECT_EQ(text.find("EC90"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(presentation::text("report.flat.trim")) + " 12.00 %"), std::string::npos) << text;
 }
 
 TEST_F(ReportCommand, AddedKeysOfTheWrongKindStopTheCall) {
@@ -269,22 +271,23 @@ TEST_F(ReportCommand, ReadOnlyDocumentsSendsTheReportToLocalShare) {
     EXPECT_EQ(fs::path(answer->get<std::string>()).parent_path(), home.path() / ".local/share/Vexamor");
 }
 
-TEST_F(ReportCommand, FailuresBeforeAndInsideTheWriterLeaveNoReport) {
-    Json no_chart = report_arguments();
-    no_chart["chartPng"] = nullptr;
-    auto answer = generate(no_chart);
-    ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(answer.message(), "Failed to generate PDF: PNG graf je obavezan za generiranje PDF-a");
-    // The folder was chosen and probed first; nothing else is in it.
-    EXPECT_TRUE(fs::is_directory(home.path() / "Documents" / "Vexamor"));
-    EXPECT_TRUE(files_in(home.path() / "Documents" / "Vexamor").empty());
-
-    Json bad_chart = report_arguments();
-    bad_chart["chartPng"] = "abc";
-    answer = generate(bad_chart);
-    ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(answer.message(), "Failed to generate PDF: Invalid base64 length 3: not a multiple of 4");
-    EXPECT_TRUE(files_in(home.path() / "Documents" / "Vexamor").empty());
+// The chart is drawn from the values as vectors: an image from the page is no longer needed, and
+// one that is sent is not embedded.
+TEST_F(ReportCommand, FlatValuesNeedNoChartImageAndTheReportHoldsNone) {
+    for (const Json& chart : {Json(nullptr), Json("abc")}) {
+        Json arguments = report_arguments();
+        arguments["chartPng"] = chart;
+        const auto answer = generate(arguments);
+        ASSERT_TRUE(answer.ok()) << answer.message();
+        const std::string images = run("pdfimages -list " + shell_quote(answer->get<std::string>())).output;
+        EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
+        fs::remove(answer->get<std::string>());
+    }
+    Json wrong = report_arguments();
+    wrong["chartPng"] = 5;
+    const auto refused = generate(wrong);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message().rfind("generate_pdf: argument 'chartPng'", 0), 0u) << refused.message();
 }
 
 TEST_F(ReportCommand, UnreadableArgumentsStopTheCallBeforeAnyFolderIsMade) {

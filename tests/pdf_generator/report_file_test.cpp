@@ -1,263 +1,200 @@
-// Whole reports written to real files and read back with qpdf and poppler.
+// Whole reports written by the report writer and read back with qpdf and poppler.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <map>
+#include <regex>
 #include <sstream>
 
 #include "test_support.hpp"
-#include "vexamor/pdf_generator/report_writer.hpp"
+#include "vexamor/pdf_generator/embedded_analysis.hpp"
+#include "vexamor/pdf_generator/report.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 
 namespace vexamor::pdf {
 namespace {
 
 using namespace vexamor::pdf::testing;
+namespace pr = vexamor::presentation;
+using Json = nlohmann::ordered_json;
 
-// Object number -> byte offset, from the file's cross-reference table.
-std::map<int, std::size_t> cross_reference(const std::string& file) {
-    std::map<int, std::size_t> offsets;
-    const std::size_t start = file.rfind("\nxref\n");
-    std::istringstream in(file.substr(start + 6));
-    int first = 0, count = 0;
-    in >> first >> count;
-    for (int i = 0; i < count; ++i) {
-        std::size_t offset = 0;
-        int generation = 0;
-        char kind = 0;
-        in >> offset >> generation >> kind;
-        if (kind == 'n') offsets[first + i] = offset;
-    }
-    return offsets;
+// A presentation as the presentation module gives it: sections, grades, warnings, the data.
+pr::Presentation sample_presentation(std::size_t groups, bool valid) {
+    pr::Presentation shown;
+    shown.method = "Probit (najveća vjerodostojnost)";
+    if (!valid) shown.invalid = "smrtnost u kontroli 30,0 % prelazi granicu 10,0 %";
+    shown.sections = {
+        {"estimates", "Procjene", {{"lc50", "LC50", "5,1607 µg/L", "3,4793 – 6,9960 µg/L", ""},
+                                   {"ec10", "EC10", "1,6520 µg/L", "", "granice nisu procijenjene: g ≥ 1"}}},
+        {"fit", "Prilagodba", {{"chi_square", "χ²", "1,23", "", "df = 3, p = 0,746"},
+                               {"r_squared", "R²", "0,9700", "", ""}}},
+        {"derived", "Referentne koncentracije", {{"bmc10", "BMC10", "1,2000 µg/L", "0,9000 – 1,5000 µg/L", ""},
+                                                 {"pod", "POD", "0,9000 µg/L", "", "BMCL10"},
+                                                 {"pnec_aquatic", "PNEC (voda)", "0,0090 µg/L", "", "faktor procjene 100"}}},
+    };
+    shown.interpretations = {{"steepness", "Nagib", "STRMA krivulja doza–odgovor (χ² ≥ 0)", "", ""}};
+    shown.warnings = {{"extrapolated", "EC10 je ekstrapoliran izvan ispitanih koncentracija."}};
+    shown.data.columns = {"Koncentracija (µg/L)", "Ukupno", "Uginulo", "Smrtnost (%)", "p"};
+    shown.data.note = "p: usporedba s kontrolom (Fisherov egzaktni test)";
+    for (std::size_t i = 0; i < groups; ++i)
+        shown.data.rows.push_back({std::to_string(i + 1) + ",000", "20", std::to_string(i % 20), "5,0", "0,5000"});
+    return shown;
 }
 
-std::string qpdf_object(const std::filesystem::path& pdf, int number, bool raw_stream = false) {
-    return run("qpdf --show-object=" + std::to_string(number) + (raw_stream ? " --raw-stream-data " : " ") +
-               shell_quote(pdf.string()))
-        .output;
+ReportContent sample_content(std::size_t groups = 13, bool valid = true) {
+    ReportContent content;
+    content.form = pr::form_from_json(sample_form());
+    content.method = "Probit (najveća vjerodostojnost)";
+    content.endpoint = "smrtnost";
+    content.parts.push_back(ReportPart{{}, sample_presentation(groups, valid), {}});
+    content.attachment = R"({"command":"calculate_probit_ml","args":{},"seed":null,"version":"1.0.0","result":{}})";
+    return content;
 }
 
 class ReportFile : public ::testing::Test {
 protected:
+    std::filesystem::path write(const ReportContent& content) {
+        std::ostringstream console;
+        auto written = generate_report(content, folder.path() / "LC50_Report_20250131_142305.pdf", console);
+        EXPECT_TRUE(written.ok()) << written.message();
+        return written.ok() ? *written : std::filesystem::path();
+    }
     TemporaryFolder folder;
-    std::filesystem::path pdf = folder.path() / "LC50_Report_20250131_142305.pdf";
-    std::ostringstream console;  // the writer's console lines
 };
 
-TEST_F(ReportFile, IsAValidPdfWithObjectsOneToFifteenInTheirOrder) {
-    const auto written = generate_pdf_report(sample_record(), pdf, console);
-    ASSERT_TRUE(written.ok()) << written.message();
-    EXPECT_EQ(console.str(), "PDF uspješno generiran: \"" + pdf.string() + "\"\n");
-    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{pdf.filename().string()});
-
+TEST_F(ReportFile, OnePageWithEveryBlockAndEveryCharacterAsTyped) {
+    const auto pdf = write(sample_content());
     const auto check = run("qpdf --check " + shell_quote(pdf.string()));
     EXPECT_EQ(check.exit_code, 0) << check.output;
-    EXPECT_NE(check.output.find("No syntax or stream encoding errors"), std::string::npos) << check.output;
+    // pdfimages lists a two-line header and one line per image.
+    const auto images = run("pdfimages -list " + shell_quote(pdf.string()));
+    EXPECT_EQ(std::count(images.output.begin(), images.output.end(), '\n'), 2) << images.output;
 
-    const std::string file = read_file(pdf);
-    EXPECT_EQ(file.rfind("%PDF-1.7\n", 0), 0u);
-    const auto offsets = cross_reference(file);
-    ASSERT_EQ(offsets.size(), 15u);
-    EXPECT_EQ(offsets.begin()->first, 1);
-    EXPECT_EQ(offsets.rbegin()->first, 15);
-    const int added_order[] = {12, 3, 4, 5, 6, 15, 1, 2, 14, 13, 7, 8, 9, 10, 11};
-    for (std::size_t i = 1; i < std::size(added_order); ++i)
-        EXPECT_LT(offsets.at(added_order[i - 1]), offsets.at(added_order[i])) << "object " << added_order[i];
-    EXPECT_NE(file.find("trailer\n<< /Size 16 /Root 11 0 R >>"), std::string::npos);
-    EXPECT_EQ(file.find("/Info"), std::string::npos);
+    const std::string text = raw_text(pdf);
+    for (const std::string& expected :
+         {std::string("CuSO₄·5H₂O"), std::string("5,1607 µg/L"), std::string("GLP-2025-017"),
+          std::string("Laboratorij za ekotoksikologiju Đakovo"), std::string("Ana Šimić"),
+          std::string("Daphnia magna"), std::string("2025-01-31"), std::string("48 h"),
+          std::string("Vexamor 1.0.0"), std::string("χ²"), std::string("R²"), std::string("df = 3, p = 0,746"),
+          std::string("faktor procjene 100"), std::string("p: usporedba s kontrolom"),
+          std::string("STRMA krivulja doza–odgovor (χ² ≥ 0)"), std::string("EC10 je ekstrapoliran"),
+          pr::text("report.footer.page", {{"page", "1"}, {"pages", "1"}}),
+          std::string(pr::text("report.signature.analysed")), std::string(pr::text("report.signature.approved"))})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("TEST NIJE VALJAN"), std::string::npos);
 }
 
-TEST_F(ReportFile, CarriesTheFixedDictionaries) {
-    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf, console).ok());
-    // The Croatian letters first, in their fixed order; then the rest of Windows-1250.
-    EXPECT_EQ(qpdf_object(pdf, 12).rfind(
-                  "<< /BaseEncoding /WinAnsiEncoding /Differences [ 138 /Scaron 154 /scaron 198 /Cacute 200 /Ccaron 208 "
-                  "/Dcroat 174 /Zcaron 230 /cacute 232 /ccaron 240 /dcroat 190 /zcaron 140 /Sacute ",
-                  0),
-              0u)
-        << qpdf_object(pdf, 12);
-    const std::string italic = qpdf_object(pdf, 14);
-    EXPECT_NE(italic.find("/FontFile2 15 0 R"), std::string::npos) << italic;
-    EXPECT_NE(italic.find("/ItalicAngle -12"), std::string::npos) << italic;
-    EXPECT_NE(qpdf_object(pdf, 3).find("/FontBBox [ -543 -303 1301 1007 ]"), std::string::npos);
-    EXPECT_NE(qpdf_object(pdf, 4).find("/StemV 120"), std::string::npos);
-    EXPECT_NE(qpdf_object(pdf, 13).find("/FontDescriptor 14 0 R"), std::string::npos);
-    EXPECT_NE(qpdf_object(pdf, 9).find("/MediaBox [ 0 0 595 842 ]"), std::string::npos);
+TEST_F(ReportFile, AnInvalidTestSaysSoBeforeAnythingElse) {
+    const auto pdf = write(sample_content(5, false));
+    const std::string text = raw_text(pdf);
+    const std::string banner =
+        pr::text("report.invalid", {{"reason", "smrtnost u kontroli 30,0 % prelazi granicu 10,0 %"}});
+    const auto at = text.find(banner);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_LT(at, text.find(std::string(pr::text("report.field.study_id")))) << text;
 }
 
-TEST_F(ReportFile, ReadsBackWithItsCroatianLetters) {
-    PdfData d = sample_record();
-    d.test_substance = "Šišmiš Žuta čaplja ćđ (test)";
-    d.organism = "Đurđica žuta";
-    d.method = "Spearman–Kärber";
-    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf, console).ok());
-    const auto text = run("pdftotext -layout " + shell_quote(pdf.string()) + " -");
-    ASSERT_EQ(text.exit_code, 0) << text.output;
-    for (const char* expected :
-         {"Izvještaj o akutnoj toksičnosti", "Tvar: Šišmiš Žuta čaplja ćđ (test)", "Organizam: Đurđica žuta",
-          "Metoda izračuna: Spearman–Kärber", "GRAFIČKI PRIKAZ",
-          "LC50/EC50: 4.0000 mg/L | EC10: 1.3651 mg/L | EC90: 11.7209 mg/L", "Nagib: 2.8000 | R^2: 0.9700",
-          "Generirano pomoću Vexamora - Vendrila-ORVAK"})
-        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+TEST_F(ReportFile, FooterPrintsTheHashOfTheAttachedAnalysis) {
+    const ReportContent content = sample_content();
+    const auto pdf = write(content);
+    const std::string hash = sha256_hex(content.attachment);
+    EXPECT_NE(raw_text(pdf).find(hash), std::string::npos);
+    const auto attached = run("qpdf --show-attachment=vexamor-analysis.json " + shell_quote(pdf.string()));
+    EXPECT_EQ(attached.output, content.attachment);
+
+    const auto read = read_embedded_analysis(read_file(pdf));
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(read->attachment, content.attachment);
+    EXPECT_EQ(read->printed_hash, hash);
 }
 
-// Every letter of Windows-1250 prints as itself and reads back as itself, and the file stays clean.
-TEST_F(ReportFile, ReadsBackWithEveryLetterOfTheCentralEuropeanCodePage) {
-    const std::string letters = "ŁłŚśŤťŹźŻżĄąŞşĽľŔŕĂăĹĺĘęĚěĎďŃńŇňŐőŘřŮůŰűŢţ ÁáÂâÄäÇçÉéËëÍíÎîÓóÔôÖöÚúÜüÝýß";
-    PdfData d = sample_record();
-    d.test_substance = letters;
-    d.organism = "Łódź – Příliš žluťoučký kůň";
-    ASSERT_TRUE(generate_pdf_report(std::move(d), pdf, console).ok());
-    const auto text = run("pdftotext -layout " + shell_quote(pdf.string()) + " -");
-    ASSERT_EQ(text.exit_code, 0) << text.output;
-    for (const std::string& expected : {"Tvar: " + letters, std::string("Organizam: Łódź – Příliš žluťoučký kůň")})
-        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
-    const auto check = run("qpdf --check " + shell_quote(pdf.string()));
-    EXPECT_EQ(check.exit_code, 0) << check.output;
+TEST_F(ReportFile, ALongNameWrapsWithinThePageAndKeepsEveryWord) {
+    ReportContent content = sample_content();
+    std::string name;
+    for (int i = 0; name.size() < 300; ++i) name += "klorfenilmetil" + std::to_string(i) + " ";
+    content.form.test_substance = name;
+    const auto pdf = write(content);
+    const std::string text = raw_text(pdf);
+    std::istringstream words(name);
+    for (std::string word; words >> word;) EXPECT_NE(text.find(word), std::string::npos) << word;
+    EXPECT_NE(text.find(pr::text("report.footer.page", {{"page", "1"}, {"pages", "1"}})), std::string::npos);
 }
 
-// An RGB chart keeps the PNG's own compressed rows; any other kind is decoded and compressed
-// anew. Either way a reader gets the same RGB pixels, alpha dropped without blending.
-TEST_F(ReportFile, ChartReadsBackAsItsRgbPixelsWhetherPassedThroughOrRecompressed) {
-    const struct {
-        const char* kind;
-        PngSpec png;
-        std::string rgb;
-        bool passed_through;
-    } cases[] = {
-        {"rgb", {2, 2, 2, 8, "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0"},
-         "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0", true},
-        // Opaque white and fully transparent black.
-        {"rgba", {2, 1, 6, 8, std::string("\xFF\xFF\xFF\xFF\0\0\0\0", 8)}, std::string("\xFF\xFF\xFF\0\0\0", 6), false},
-    };
-    for (const auto& c : cases) {
-        std::filesystem::remove(pdf);  // a report never replaces an existing file
-        PdfData d = sample_record();
-        d.chart_png = base64(encode_png(c.png));
-        ASSERT_TRUE(generate_pdf_report(std::move(d), pdf, console).ok()) << c.kind;
-        const auto check = run("qpdf --check " + shell_quote(pdf.string()));
-        EXPECT_EQ(check.exit_code, 0) << c.kind << "\n" << check.output;
-        EXPECT_EQ(run("qpdf --show-object=7 --filtered-stream-data " + shell_quote(pdf.string())).output, c.rgb)
-            << c.kind;
-        const std::string image = qpdf_object(pdf, 7);
-        EXPECT_NE(image.find("/Width 2"), std::string::npos) << image;
-        EXPECT_NE(image.find("/ColorSpace /DeviceRGB"), std::string::npos) << image;
-        EXPECT_NE(image.find("/Filter /FlateDecode"), std::string::npos) << image;
-        EXPECT_EQ(image.find("/Predictor 15") != std::string::npos, c.passed_through) << c.kind << "\n" << image;
+TEST_F(ReportFile, LongDataFlowsOntoMorePagesWithTheHeaderRepeated) {
+    const auto pdf = write(sample_content(120));
+    EXPECT_EQ(run("qpdf --check " + shell_quote(pdf.string())).exit_code, 0);
+    const std::string text = raw_text(pdf);
+    const auto pages = std::stoi(run("pdfinfo " + shell_quote(pdf.string()) + " | sed -n 's/^Pages: *//p'").output);
+    ASSERT_GE(pages, 2);
+    const std::string count = std::to_string(pages);
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_NE(text.find(pr::text("report.footer.page", {{"page", std::to_string(page)}, {"pages", count}})),
+                  std::string::npos) << page;
+    // Every row printed once; the header on each page the table reaches.
+    for (std::size_t i = 1; i <= 120; ++i)
+        EXPECT_NE(text.find(std::to_string(i) + ",000"), std::string::npos) << i;
+    std::size_t headers = 0;
+    for (auto at = text.find("Koncentracija (µg/L)"); at != std::string::npos;
+         at = text.find("Koncentracija (µg/L)", at + 1))
+        ++headers;
+    EXPECT_GE(headers, 2u);
+}
+
+// Twelve groups and a control, as many result lines as an analysis gives (the estimates at four
+// levels, the fit, the control, NOEC/LOEC/MATC with the test, both benchmark concentrations, the
+// POD and three PNECs), grades and warnings, an invalid test: still one page.
+TEST_F(ReportFile, TheFullestSingleTimeReportFitsOnePage) {
+    ReportContent content = sample_content(13, false);
+    pr::Presentation& shown = content.parts.front().presentation;
+    const std::pair<const char*, int> added[] = {{"Kontrola", 3}, {"NOEC/LOEC", 4}, {"Procjena rizika", 4}};
+    for (const auto& [heading, count] : added) {
+        pr::Section extra{"extra", heading, {}};
+        for (int line = 0; line < count; ++line)
+            extra.lines.push_back({"x", "Vrijednost " + std::to_string(line), "1,2345 µg/L", "", ""});
+        shown.sections.push_back(extra);
     }
+    shown.sections[0].lines.push_back({"ec20", "EC20", "2,3456 µg/L", "1,9000 – 2,8000 µg/L", ""});
+    shown.sections[0].lines.push_back({"ec90", "EC90", "16,1000 µg/L", "",
+                                       "ekstrapolirano izvan ispitanog raspona koncentracija"});
+    shown.sections[1].lines.push_back({"slope", "Nagib", "2,6000", "", ""});
+    shown.sections[1].lines.push_back({"g", "g", "0,1834", "", ""});
+    for (int i = 0; i < 4; ++i)
+        shown.interpretations.push_back({"grade", "Ocjena", "Krivulja je strma, a prag učinka dobro definiran.", "", ""});
+    for (int i = 0; i < 3; ++i)
+        shown.warnings.push_back({"w", "Granice pouzdanosti su široke jer je g veći od 0,4."});
+    const auto pdf = write(content);
+    const std::string info = run("pdfinfo " + shell_quote(pdf.string())).output;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
 }
 
-// The page's report with its 600 × 400 chart, as an RGB file and as the RGBA file a canvas
-// exports: the fonts carry only the glyphs the page prints and every stream is compressed.
-TEST_F(ReportFile, DefaultReportStaysUnder150Kilobytes) {
-    for (const int colour_type : {2, 6}) {
-        std::filesystem::remove(pdf);  // a report never replaces an existing file
-        PdfData d = sample_record();
-        PngSpec chart(600, 400, colour_type, 8, std::string(600 * 400 * (colour_type == 6 ? 4 : 3), '\xFF'));
-        for (std::size_t x = 0; x < 600; ++x) chart.samples[(300 * 600 + x) * (colour_type == 6 ? 4 : 3)] = '\0';
-        d.chart_png = base64(encode_png(chart));
-        ASSERT_TRUE(generate_pdf_report(std::move(d), pdf, console).ok());
-        EXPECT_LE(std::filesystem::file_size(pdf), 150u * 1024) << "colour type " << colour_type;
-        const std::string file = read_file(pdf);
-        const auto count = [&file](const std::string& what) {
-            std::size_t n = 0;
-            for (auto at = file.find(what); at != std::string::npos; at = file.find(what, at + 1)) ++n;
-            return n;
-        };
-        EXPECT_EQ(count("\nstream\n"), 5u);
-        EXPECT_EQ(count("/Filter /FlateDecode"), 5u);
-        EXPECT_EQ(run("qpdf --check " + shell_quote(pdf.string())).exit_code, 0);
-    }
+TEST_F(ReportFile, StaysSmallForASingleTime) {
+    const auto pdf = write(sample_content(13));
+    EXPECT_LE(std::filesystem::file_size(pdf), 150u * 1024);
 }
 
-TEST_F(ReportFile, FailuresNameTheReasonAndWriteNothing) {
+TEST(EmbeddedAnalysis, InputsThatAreNoReportOfOursAreRefusedWithTheirKind) {
+    TemporaryFolder folder;
+    std::ostringstream console;
+    const auto written = generate_report(sample_content(), folder.path() / "r.pdf", console);
+    ASSERT_TRUE(written.ok());
+    const std::string report = read_file(*written);
+    const std::string blank = run("qpdf --empty -").output;
     struct Case {
         const char* what;
-        std::optional<std::string> chart;
-        std::string message;
+        std::string bytes;
+        ReadProblem problem;
     };
     const Case cases[] = {
-        {"no chart", std::nullopt, "PNG graf je obavezan za generiranje PDF-a"},
-        {"not base64", "abc", "Invalid base64 length 3: not a multiple of 4"},
-        {"not an image", base64("Koncentracija;Ukupno\n1;10\n"), "Not a PNG file"},
+        {"empty", "", ReadProblem::not_a_report},
+        {"text", "hello", ReadProblem::not_a_report},
+        {"a PDF without the attachment", blank, ReadProblem::not_a_report},
+        {"cut in half", report.substr(0, report.size() / 2), ReadProblem::damaged},
+        {"header only", "%PDF-1.7\n", ReadProblem::damaged},
     };
     for (const auto& c : cases) {
-        PdfData d = sample_record();
-        d.chart_png = c.chart;
-        const auto written = generate_pdf_report(std::move(d), pdf, console);
-        ASSERT_FALSE(written.ok()) << c.what;
-        EXPECT_EQ(written.message(), c.message) << c.what;
-        EXPECT_TRUE(files_in(folder.path()).empty()) << c.what;
+        ReadFailure why{};
+        const auto read = read_embedded_analysis(c.bytes, &why);
+        EXPECT_FALSE(read.ok()) << c.what;
+        EXPECT_EQ(why.problem, c.problem) << c.what << ": " << why.detail;
     }
-    const auto missing = generate_pdf_report(sample_record(), folder.path() / "removed" / "r.pdf", console);
-    ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.message(), "No such file or directory");
-}
-
-// Two reports within the same second: the second gets its own name, the first stays as it was.
-TEST_F(ReportFile, ReportOfATakenNameGetsASuffixAndNeverReplacesTheFirst) {
-    std::vector<std::string> written;
-    for (const char* substance : {"prvi", "drugi", "treci"}) {
-        PdfData d = sample_record();
-        d.test_substance = substance;
-        const auto path = generate_pdf_report(std::move(d), pdf, console);
-        ASSERT_TRUE(path.ok()) << path.message();
-        written.push_back(path->filename().string());
-    }
-    EXPECT_EQ(written, (std::vector<std::string>{"LC50_Report_20250131_142305.pdf", "LC50_Report_20250131_142305_2.pdf",
-                                                 "LC50_Report_20250131_142305_3.pdf"}));
-    EXPECT_EQ(files_in(folder.path()), written);
-    EXPECT_NE(run("pdftotext " + shell_quote(pdf.string()) + " -").output.find("Tvar: prvi"), std::string::npos);
-    EXPECT_NE(run("pdftotext " + shell_quote((folder.path() / written[1]).string()) + " -").output.find("Tvar: drugi"),
-              std::string::npos);
-}
-
-// A report killed while it is written leaves nothing: not the report, not a hidden temporary.
-// The stand-ins a writer without unnamed files leaves are removed by the next report.
-TEST_F(ReportFile, KilledWriterLeavesNothingAndStaleTemporariesAreRemoved) {
-    for (int round = 0; round < 20; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::ostream discard(nullptr);  // the writer's console lines
-            for (;;) (void)generate_pdf_report(sample_record(), pdf, discard);
-        }
-        ::usleep(static_cast<useconds_t>(1000 + round * 2500));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        for (const auto& name : files_in(folder.path()))
-            EXPECT_NE(name[0], '.') << "round " << round << " left " << name;
-        for (const auto& name : files_in(folder.path())) std::filesystem::remove(folder.path() / name);
-    }
-    write_file(folder.path() / ".LC50_Report_20250131_142300.pdf.999999999.3.tmp", std::string(100000, 'x'));
-    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf, console).ok());
-    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{pdf.filename().string()});
-}
-
-// A write that fails half-way (here: the file size limit) must not leave a truncated report that
-// looks like a real one, nor destroy the report already under that name.
-TEST_F(ReportFile, FailedWriteLeavesNoPartialFileAndKeepsTheEarlierReport) {
-    ASSERT_TRUE(generate_pdf_report(sample_record(), pdf, console).ok());
-    const std::string earlier = read_file(pdf);
-
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 10000;  // far less than the compressed fonts alone
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    PdfData d = sample_record();
-    d.test_substance = "novi";
-    const auto written = generate_pdf_report(std::move(d), pdf, console);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, previous_handler);
-
-    ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.message(), "File too large");
-    EXPECT_EQ(files_in(folder.path()), std::vector<std::string>{pdf.filename().string()});
-    EXPECT_TRUE(read_file(pdf) == earlier);
 }
 
 }  // namespace

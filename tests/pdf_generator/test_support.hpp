@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the report tests: chart PNGs, a reader for the page's content stream,
-// temporary folders and running the command-line PDF tools.
+// Helpers shared by the report tests: a sample form and data, temporary folders and running the
+// command-line PDF tools.
 
 #include <cstdint>
 #include <filesystem>
@@ -8,53 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "vexamor/pdf_generator/pdf_data.hpp"
+#include <nlohmann/json.hpp>
 
 namespace vexamor::pdf::testing {
 
-struct PngSpec {
-    PngSpec(std::uint32_t w, std::uint32_t h, int type, int depth, std::string packed_samples,
-            std::string palette_rgb = {}, std::string palette_alpha = {})
-        : width(w), height(h), colour_type(type), bit_depth(depth), samples(std::move(packed_samples)),
-          palette(std::move(palette_rgb)), transparency(std::move(palette_alpha)) {}
+// The identification of the reports the tests write: a formula with subscripts, µ, Croatian letters.
+nlohmann::ordered_json sample_form();
+// The worked example's five groups, as an analysis reads them ("data").
+nlohmann::ordered_json sample_data();
 
-    std::uint32_t width = 1;
-    std::uint32_t height = 1;
-    int colour_type = 2;  // PNG_COLOR_TYPE_RGB
-    int bit_depth = 8;
-    std::string samples;  // rows of packed samples as the PNG stores them (16-bit big-endian)
-    std::string palette;  // RGB triples for palette images
-    std::string transparency;  // tRNS alpha per palette entry
-};
-
-std::string encode_png(const PngSpec& spec);
-std::string base64(const std::string& bytes);
-// A white chart of the given size, as the page sends it.
-std::string chart_base64(std::uint32_t width, std::uint32_t height);
-
-// The probit report of the worked example with a 600 × 400 chart.
-PdfData sample_record();
-
-// One text object of the content stream.
-struct TextItem {
-    std::optional<std::string> font;  // resource and size as written ("F2 14"), when selected
-    float x = 0;
-    float y = 0;
-    bool placed_by_matrix = false;
-    std::string text;  // the string's bytes after unescaping
-};
-
-struct PageContent {
-    std::vector<TextItem> texts;
-    std::vector<std::vector<std::string>> image_matrices;  // cm operands of each image
-    std::vector<std::string> operators;                     // every operator in order
-};
-
-PageContent read_content(const std::string& stream);
-// The text whose bytes equal `text` (encoded), or nullptr.
-const TextItem* find_text(const PageContent& page, const std::string& encoded_text);
-// The text whose bytes start with `prefix`, or nullptr.
-const TextItem* find_text_starting(const PageContent& page, const std::string& prefix);
+// The page's text as pdftotext gives it with its layout kept, and as plain lines in drawing order.
+std::string page_text(const std::filesystem::path& pdf);
+std::string raw_text(const std::filesystem::path& pdf);
 
 class TemporaryFolder {
 public:

@@ -1,6 +1,6 @@
-// The remembered form: the fifteen fields (a form stored before the control limit existed has
-// fourteen; the missing field keeps its default) as one record, saved through save_settings and
-// restored from load_settings at start-up.
+// The remembered form: the eighteen fields (a form stored before the control limit or the study's
+// identification existed has fewer; a missing field keeps its default) as one record, saved
+// through save_settings and restored from load_settings at start-up.
 
 import { applyCompanionRule, fieldValue, showOrganismCompanionQuietly } from "./form.js";
 import { displayError } from "./messages.js";
@@ -11,7 +11,7 @@ const UI_STATE_FIELDS = [
     "test-substance", "unit", "custom-unit", "method", "test-date",
     "test-duration-select", "test-duration-custom", "organism", "organism-custom",
     "effect-unit", "custom-effect-unit", "concentrations", "total-organisms", "dead-organisms",
-    "control-limit",
+    "control-limit", "study-id", "laboratory", "analyst",
 ];
 
 // Fields whose change by the user saves the form at once; the others travel with the next save.

@@ -1,18 +1,66 @@
-#include "vexamor/pdf_generator/report_writer.hpp"
+#include <cairo-pdf.h>
 
+#include <array>
 #include <ctime>
 #include <new>
 #include <ostream>
 
-#include "vexamor/pdf_generator/chart_stream.hpp"
-#include "vexamor/pdf_generator/document.hpp"
-#include "vexamor/pdf_generator/page_layout.hpp"
+#include "page_flow.hpp"
+#include "report_layout.hpp"
 #include "vexamor/file_writing.hpp"
+#include "vexamor/identity.hpp"
+#include "vexamor/pdf_generator/embedded_analysis.hpp"
+#include "vexamor/pdf_generator/report.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::pdf {
 
 namespace {
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextRelease {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+
+cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::string printed_time(const std::tm& time) {
+    std::array<char, 32> text{};
+    const std::size_t length = std::strftime(text.data(), text.size(), "%d.%m.%Y %H:%M:%S", &time);
+    return std::string(text.data(), length);
+}
+
+// One pass of the layout: into the PDF document `into`, or, without it, only counting pages on a
+// recording surface (no output, no compression). Answers the page count, or cairo's failure.
+Result<int> lay_out_pass(const ReportContent& content, const std::string& generated,
+                         const std::string& hash, int total_pages, std::string* into) {
+    const cairo_rectangle_t page{0, 0, kPageWidth, kPageHeight};
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
+        into ? cairo_pdf_surface_create_for_stream(append_to, into, kPageWidth, kPageHeight)
+             : cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &page));
+    if (into) {
+        const std::string creator =
+            std::string(identity::kProductName) + " " + std::string(identity::kVersion);
+        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                       std::string(presentation::text("report.title")).c_str());
+        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, creator.c_str());
+    }
+    std::unique_ptr<cairo_t, ContextRelease> cr(cairo_create(surface.get()));
+    Typesetter typesetter(cr.get());
+    PageFlow flow(typesetter, into != nullptr, total_pages, hash);
+    const int pages = lay_out_report(flow, content, generated);
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+        return fail(std::string("the page could not be drawn: ") + cairo_status_to_string(status));
+    return pages;
+}
 
 std::tm local_now() {
     const std::time_t now = std::time(nullptr);
@@ -21,26 +69,36 @@ std::tm local_now() {
     return local;
 }
 
-Result<std::filesystem::path> write_report(const PdfData& record, const std::filesystem::path& path) {
-    if (!record.chart_png) return fail("PNG graf je obavezan za generiranje PDF-a");
-    auto chart = chart_stream(*record.chart_png);
-    if (!chart) return chart.failure();
-    const auto& fonts = report_fonts();
-    if (!fonts) return fonts.failure();
-
-    const std::string content = build_page_content(record, chart->width, chart->height, local_now(), fonts->bold_widths);
-    const std::string file = assemble_document(*chart, content, *fonts);
-    // Nameless until complete, so a killed process leaves nothing; flushing is left to the
-    // system as for any saved document.
-    return files::create_new_file(path, file, files::Durability::left_to_system);
-}
-
 }  // namespace
 
-Result<std::filesystem::path> generate_pdf_report(PdfData record, const std::filesystem::path& path,
-                                                  std::ostream& console) {
+Result<std::string> build_report(const ReportContent& content, const std::tm& generated) {
+    // The footer prints the attachment's hash, so it is known before the first page is set.
+    const std::string hash = sha256_hex(content.attachment);
+    const std::string when = printed_time(generated);
+    auto pages = lay_out_pass(content, when, hash, 0, nullptr);
+    if (!pages) return pages.failure();
+    std::string pdf;
+    auto drawn = lay_out_pass(content, when, hash, *pages, &pdf);
+    if (!drawn) return drawn.failure();
+    // Both passes measure with the same unhinted metrics; should a surface ever break pages
+    // differently, the drawn count is the true one and the document is set again with it.
+    if (*drawn != *pages) {
+        pdf.clear();
+        drawn = lay_out_pass(content, when, hash, *drawn, &pdf);
+        if (!drawn) return drawn.failure();
+    }
+    return attach_analysis(pdf, content.attachment);
+}
+
+Result<std::filesystem::path> generate_report(const ReportContent& content,
+                                              const std::filesystem::path& path,
+                                              std::ostream& console) {
     try {
-        auto written = write_report(record, path);
+        auto document = build_report(content, local_now());
+        if (!document) return document.failure();
+        // Nameless until complete, so a killed process leaves nothing; flushing is left to the
+        // system as for any saved document.
+        auto written = files::create_new_file(path, *document, files::Durability::left_to_system);
         if (!written) return written;
         console << "PDF uspješno generiran: " << text::quoted_path(*written) << std::endl;
         return written;

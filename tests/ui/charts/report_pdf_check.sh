@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the report scenario under a fresh HOME and checks the PDF whose path the page showed: it
-# lies in HOME/Documents/Vexamor, passes qpdf's check and reads back with the substance and method.
+# lies in HOME/Documents/Vexamor, passes qpdf's check, reads back with the identification, the
+# substance and its unit exactly as typed, holds no image, and vexamor-cli verify confirms it.
 # Usage: report_pdf_check.sh DRIVER SCENARIO
 set -euo pipefail
 driver=$1
@@ -20,6 +21,12 @@ reports=("$home"/Documents/Vexamor/*.pdf)
 [[ ${#reports[@]} -eq 2 ]] || fail "expected the probit and the Spearman–Kärber report, found ${#reports[@]} files"
 qpdf --check "$pdf" > /dev/null || fail "qpdf rejects $pdf"
 content=$(pdftotext "$pdf" -)
-grep -q 'KCl' <<< "$content" || fail "the report does not name the substance"
-grep -q 'Probit' <<< "$content" || fail "the report does not name the method"
+for expected in 'CuSO₄·5H₂O' 'µg/L' 'GLP-2025-017' 'Laboratorij Đakovo' 'Ana Šimić' 'Probit' \
+        'Stranica 1 od 1' 'Analizirao' 'Odobrio'; do
+    grep -qF "$expected" <<< "$content" || fail "the report does not show '$expected'"
+done
+[[ $(pdfimages -list "$pdf" | wc -l) -eq 2 ]] || fail "the report holds an image"
+cli=$(dirname "$driver")/vexamor-cli
+verdict=$("$cli" verify "$pdf") || fail "verify refused the report: $verdict"
+[[ $verdict == potvrđeno* ]] || fail "verify said '$verdict'"
 echo "report: $pdf"

@@ -10,7 +10,8 @@ const expected = {
   'test-date': '2024-03-05', 'test-duration-select': 'custom', 'test-duration-custom': '36 h',
   'organism': 'custom', 'organism-custom': 'Gammarus pulex', 'effect-unit': 'custom', 'custom-effect-unit': '/cm2',
   'concentrations': '0.2\n\n 0.4 \nnije broj\n0.8\n1.6\n', 'total-organisms': '10\n10\n10\n10', 'dead-organisms': '1\n3\n6\n9',
-  'control-limit': '0.2',
+  'control-limit': '0.2', 'study-id': 'GLP-2024-003', 'laboratory': 'Laboratorij za ekotoksikologiju, Zagreb',
+  'analyst': 'Ivana Đurić',
 };
 const wrong = Object.entries(expected).filter(([id, value]) => byId(id).value !== value)
   .map(([id]) => id + '=' + JSON.stringify(byId(id).value));

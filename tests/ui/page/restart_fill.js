@@ -10,7 +10,7 @@ const defaults = {
   'test-duration-select': '24 h', 'test-duration-custom': '', 'organism': '', 'organism-custom': '',
   'effect-unit': '/1', 'custom-effect-unit': '',
   'concentrations': '0.1\n0.5\n1.0\n5.0\n10.0', 'total-organisms': '20\n20\n20\n20\n20', 'dead-organisms': '0\n2\n5\n15\n20',
-  'control-limit': '0.1',
+  'control-limit': '0.1', 'study-id': '', 'laboratory': '', 'analyst': '',
 };
 for (const [id, value] of Object.entries(defaults)) {
   if (byId(id).value !== value) fail('first start: ' + id + ' is ' + JSON.stringify(byId(id).value));
@@ -35,16 +35,19 @@ await ui.set('concentrations', '0.2\n\n 0.4 \nnije broj\n0.8\n1.6\n');
 await ui.set('total-organisms', '10\n10\n10\n10');
 await ui.set('dead-organisms', '1\n3\n6\n9');
 await ui.set('control-limit', '0.2');
+await ui.set('study-id', 'GLP-2024-003');
+await ui.set('laboratory', 'Laboratorij za ekotoksikologiju, Zagreb');
+await ui.set('analyst', 'Ivana Đurić');
 
 // The unreadable line stops the calculation, but the form is saved as typed.
 await ui.click('calculate-btn');
 await ui.waitFor(() => byId('error-container').textContent.includes('redak 4') && !byId('calculate-btn').disabled);
 
-// The stored record: the fifteen fields in the form's order, all as strings.
+// The stored record: the eighteen fields in the form's order, all as strings.
 const stored = await window.vexamor.invoke('load_settings', {});
 const order = ['test-substance', 'unit', 'custom-unit', 'method', 'test-date', 'test-duration-select',
   'test-duration-custom', 'organism', 'organism-custom', 'effect-unit', 'custom-effect-unit',
-  'concentrations', 'total-organisms', 'dead-organisms', 'control-limit'];
+  'concentrations', 'total-organisms', 'dead-organisms', 'control-limit', 'study-id', 'laboratory', 'analyst'];
 if (JSON.stringify(Object.keys(stored)) !== JSON.stringify(order)) fail('stored keys ' + JSON.stringify(Object.keys(stored)));
 if (stored['custom-unit'] !== 'mol/L' || stored['test-date'] !== '2024-03-05') fail('stored ' + JSON.stringify(stored));
 return 'filled';

@@ -1,5 +1,5 @@
 // A maximum-likelihood probit result (rotenone, Finney) goes to the log with its limits and fit,
-// and to the report with the new optional values.
+// and to the report as the record on the screen.
 const { METHODS, fillMethodList } = await ui.module('page/methods.js');
 const { replaceNativeBridge, lastAnalysisAnswer } = await ui.module('page/native.js');
 const text = (id) => document.getElementById(id).textContent;
@@ -42,20 +42,8 @@ const saved = await press('save-btn');
 const result = lastAnalysisAnswer().answer;
 await press('print-btn');
 const close = (a, b) => typeof a === 'number' && Math.abs(a - b) <= 1e-12 * Math.max(1, Math.abs(b));
-const expected = {
-  lowerCi: result.lower, upperCi: result.upper,
-  ec10Lower: result.confidence_limits.ec10.lower, ec10Upper: result.confidence_limits.ec10.upper,
-  ec90Lower: result.confidence_limits.ec90.lower, ec90Upper: result.confidence_limits.ec90.upper,
-  chiSquare: result.goodness_of_fit.chi_square, chiSquareDf: result.goodness_of_fit.df,
-  chiSquareP: result.goodness_of_fit.p_value, g: result.g,
-};
-for (const [key, value] of Object.entries(expected)) {
-  if (!close(pdfArgs[key], value)) fail(key + ' sent ' + pdfArgs[key] + ', result ' + value);
-}
-if (pdfArgs.heterogeneity !== false || pdfArgs.controlTotal !== null || pdfArgs.trim !== null
-  || pdfArgs.noecTest !== 'pravilo fiksnog praga (10 %)' || pdfArgs.noecTestPValues !== null) {
-  fail('other optional keys: ' + JSON.stringify(pdfArgs, (k, v) => (k === 'chartPng' ? undefined : v)));
-}
+if (pdfArgs.command !== 'calculate_probit_ml') fail('report command ' + pdfArgs.command);
+if (JSON.stringify(pdfArgs.result) !== JSON.stringify(result)) fail('the report is not of the shown record');
 
 // The longest report: the same method with a control group (2 of 20 dead) and its trend test. The
 // form has no control field here, so the stand-in bridge adds the control to the analysis.
@@ -71,16 +59,11 @@ await ui.set('total-organisms', '20\n20\n20\n20\n20');
 await ui.set('dead-organisms', '3\n5\n10\n16\n20');
 await press('print-btn');
 const withControl = lastAnalysisAnswer().answer;
-const comparisons = withControl.additional_values.noec_loec_test.comparisons;
-if (pdfArgs.controlTotal !== 20 || pdfArgs.controlDead !== 2 || !close(pdfArgs.controlMortality, 0.1)
-  || !close(pdfArgs.controlLimit, 0.1) || pdfArgs.controlValid !== true) fail('control keys ' + JSON.stringify(withControl.control));
-if (pdfArgs.noecTest !== 'Cochran–Armitage test trenda (postupno silazno)') fail('noecTest ' + pdfArgs.noecTest);
-if (JSON.stringify(pdfArgs.noecTestPValues) !== JSON.stringify(comparisons.map((c) => c.p_value))) {
-  fail('p per concentration ' + JSON.stringify(pdfArgs.noecTestPValues));
+if (JSON.stringify(pdfArgs.result) !== JSON.stringify(withControl)) fail('the report is not of the record with the control');
+if (!pdfArgs.result.control || pdfArgs.result.control.total !== 20 || pdfArgs.result.control.dead !== 2) {
+  fail('control ' + JSON.stringify(pdfArgs.result.control));
 }
-if (!close(pdfArgs.lowerCi, withControl.lower) || !close(pdfArgs.ec10Lower, withControl.confidence_limits.ec10.lower)) {
-  fail('limits with a control');
-}
+if (!close(pdfArgs.result.lower, withControl.lower)) fail('limits with a control');
 replaceNativeBridge(undefined);
 await ui.snapshot('main', 'ml_results.png');
 return { saved, lc50: result.lc50, lower: result.lower, upper: result.upper, chi: result.goodness_of_fit.chi_square,

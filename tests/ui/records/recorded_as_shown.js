@@ -47,8 +47,9 @@ if (logArgs.result.additional_values.benchmark_doses.bmcu10 !== shownBmcu10) fai
 if (logArgs.result.lc50 !== shown.lc50 || logArgs.command !== 'calculate_lc50') fail('logged LC50 differs');
 await press('print-btn');
 if (analyses().length !== 0) fail('the report recalculated: ' + calls.join());
-if (pdfArgs.bmcu10 !== shownBmcu10 || pdfArgs.bmcl10 !== shown.additional_values.benchmark_doses.bmcl10
-  || pdfArgs.lc50 !== shown.lc50) fail('report values differ from the screen');
+const reported = pdfArgs.result.additional_values.benchmark_doses;
+if (reported.bmcu10 !== shownBmcu10 || reported.bmcl10 !== shown.additional_values.benchmark_doses.bmcl10
+  || pdfArgs.result.lc50 !== shown.lc50) fail('report values differ from the screen');
 if (text('results-content') !== shownText) fail('the shown result changed');
 
 // Changed data: calculated once, shown, then logged.
@@ -67,7 +68,7 @@ await ui.set('method', 'Logit');
 await press('print-btn');
 if (analyses().join() !== 'calculate_logit') fail('changed method: ' + calls.join());
 if (text('chart-title') !== 'Logit regresijska analiza') fail('chart title ' + text('chart-title'));
-if (pdfArgs.lc50 !== lastAnalysisAnswer().answer.lc50) fail('report LC50 is not the shown one');
+if (pdfArgs.result.lc50 !== lastAnalysisAnswer().answer.lc50) fail('report LC50 is not the shown one');
 
 // A refused calculation leaves no result to reuse: the next log entry calculates again. A control
 // row that lost half its organisms is refused by the analysis itself.

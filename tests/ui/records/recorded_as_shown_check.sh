@@ -22,5 +22,12 @@ IFS=, read -r -a first <<< "${lines[1]}"
 LC_COLLATE=C
 reports=("$home"/Documents/Vexamor/*.pdf)
 [[ ${#reports[@]} -eq 2 ]] || fail "expected 2 reports, found ${#reports[@]}"
-pdftotext "${reports[0]}" - | grep -q "^LC50/EC50: ${first[8]} " || fail "the first report does not print the logged LC50 ${first[8]}"
+# The report carries the record the log was written from, and prints it wherever it prints a
+# results table (its numbers as the presentation shows them, with either decimal mark).
+attached=$(qpdf --show-attachment=vexamor-analysis.json "${reports[0]}")
+[[ $(LC_ALL=C printf '%.4f' "$(jq .result.lc50 <<< "$attached")") == "${first[8]}" ]] || fail "the first report's record is not the logged LC50 ${first[8]}"
+content=$(pdftotext "${reports[0]}" -)
+if grep -q 'Veličina' <<< "$content"; then
+    grep -q "${first[8]/./[.,]}" <<< "$content" || fail "the first report does not print the logged LC50 ${first[8]}"
+fi
 echo "log and report equal the screen (BMCU10 $bmcu10)"

@@ -58,6 +58,9 @@ public:
     // Whether the arguments hold `key` with a value other than null; reads nothing.
     bool present(std::string_view key) const;
 
+    // The arguments as given (a command that embeds its request keeps them).
+    const nlohmann::ordered_json& arguments() const { return arguments_; }
+
     bool ok() const { return !failure_; }
     const nlohmann::ordered_json& arguments() const { return arguments_; }
     std::string_view command() const { return command_; }

@@ -1,0 +1,31 @@
+#pragma once
+// A ruled table that flows over pages: a row is never split, and a table continued on a new page
+// repeats its header first.
+
+#include <string>
+#include <vector>
+
+#include "page_flow.hpp"
+
+namespace vexamor::pdf {
+
+struct TableRow {
+    std::vector<std::string> cells;
+    bool spanning = false;  // one bold cell across all columns (a section's heading)
+};
+
+struct RuledTable {
+    std::vector<std::string> header;  // empty: no header row
+    std::vector<double> column_shares;  // of the table's width, summing to 1
+    std::vector<TableRow> rows;
+    double font_size = 7;
+    bool label_columns = false;  // columns 0, 2, … hold labels, set in bold
+};
+
+// Height of the whole table at `width`, as drawn when it fits where it starts.
+double table_height(Typesetter& typesetter, const RuledTable& table, double width);
+
+// Draws the table at the flow's position from `x`, `width` wide, turning pages as needed.
+void draw_table(PageFlow& flow, const RuledTable& table, double x, double width);
+
+}  // namespace vexamor::pdf
