@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vexamor/engine/observations.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::bridge {
@@ -112,45 +113,60 @@ bool is_recorded_analysis(const Json& arguments) {
     return arguments.is_object() && arguments.contains("form");
 }
 
+Result<RecordedAnalysis> recorded_analysis(presentation::Form form, std::string command, Json args,
+                                           Json seed, Json answer) {
+    RecordedAnalysis recorded{std::move(form), std::move(command), std::nullopt, {},
+                              std::move(args), std::move(seed), std::move(answer)};
+    const Json& record = recorded.answer;
+    if (is_observed_answer(record) && record["endpoint"].is_string())
+        recorded.endpoint = record["endpoint"].get<std::string>();
+    recorded.records = shown_records(record, read_groups(recorded.command, recorded.args));
+    if (recorded.records.empty()) return fail(std::string(presentation::text("recorded.no_time_result")));
+    return recorded;
+}
+
 Result<RecordedAnalysis> read_recorded_analysis(ArgumentReader& read, AppHandle& app) {
     const Json form_json = read.any_json("form");
     if (!read.ok()) return read.failure();
     auto form = read_form(read.command(), form_json);
     if (!form) return form.failure();
 
-    RecordedAnalysis recorded{std::move(form).value(), {}, std::nullopt, {}};
+    std::string command;
+    Json args;
+    Json seed = nullptr;
     Json record;
-    Groups groups;
     if (read.present("analysis")) {
         const Json analysis = read.any_json("analysis");
         if (!read.ok()) return read.failure();
-        Json args;
-        auto answer = run_analysis(read.command(), analysis, app, recorded.command, args);
+        // The seed the front end draws with (vexamor-cli --seed), or none: the request's own.
+        if (const auto drawn = app.bootstrap_seed()) seed = *drawn;
+        auto answer = run_analysis(read.command(), analysis, app, command, args);
         if (!answer) return answer.failure();
         record = std::move(answer).value();
-        groups = read_groups(recorded.command, args);
     } else {
-        recorded.command = read.text("command");
+        command = read.text("command");
         record = read.any_json("result");
+        if (read.present("seed")) seed = read.any_json("seed");
         if (!read.ok()) return read.failure();
-        if (!is_analysis_command(recorded.command))
-            return fail(std::string(read.command()) + ": argument 'command': '" + recorded.command +
+        if (!is_analysis_command(command))
+            return fail(std::string(read.command()) + ": argument 'command': '" + command +
                         "' nije naredba analize");
         if (!record.is_object())
             return fail(std::string(read.command()) + ": argument 'result': očekuje se zapis analize");
-        Json rest = Json::object();
-        for (const char* key : {"data", "control", "observations", "control_limit"}) {
-            if (read.present(key)) rest[key] = read.any_json(key);
+        if (read.present("args")) {
+            args = read.any_json("args");
+        } else {
+            args = Json::object();
+            for (const char* key : {"data", "control", "observations", "control_limit"}) {
+                if (read.present(key)) args[key] = read.any_json(key);
+            }
+            if (args.empty()) args = nullptr;
         }
-        groups = read_groups(recorded.command, rest);
+        if (!read.ok()) return read.failure();
     }
-    if (is_observed_answer(record))
-        recorded.endpoint = record["endpoint"].is_string()
-                                ? std::optional(record["endpoint"].get<std::string>())
-                                : std::nullopt;
-    recorded.records = shown_records(record, groups);
-    if (recorded.records.empty())
-        return fail(std::string(read.command()) + ": nijedno vrijeme promatranja nema rezultat za zapis");
+    auto recorded = recorded_analysis(std::move(form).value(), std::move(command), std::move(args),
+                                      std::move(seed), std::move(record));
+    if (!recorded) return fail(std::string(read.command()) + ": " + recorded.message());
     return recorded;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "flat_report.hpp"
+#include "recorded_analysis.hpp"
 #include "vexamor/bridge/recorded_report.hpp"
 #include "vexamor/engine/validation.hpp"
 #include "vexamor/identity.hpp"
@@ -23,20 +24,6 @@ namespace fs = std::filesystem;
 namespace pr = vexamor::presentation;
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view kForm = "form";
-constexpr std::array kFormKeys = {"testSubstance", "organism",  "testDate",   "testDuration",
-                                  "concentrationUnit", "effectUnit", "studyId", "laboratory",
-                                  "analyst",       "method"};
-
-// The analysis the report embeds and was made from: the request, the seed the bootstrap drew
-// with (null: the seed follows from the request) and the record it answered.
-struct RecordedAnalysis {
-    std::string command;
-    Json args;  // null when the caller gave the record only
-    Json seed;
-    Json result;
-};
-
 std::string report_file_name() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -46,56 +33,13 @@ std::string report_file_name() {
     return "LC50_Report_" + std::string(stamp.data(), length) + ".pdf";
 }
 
-Result<Json> read_form(ArgumentReader& read) {
-    Json form = read.any_json(kForm);
-    if (!read.ok()) return read.failure();
-    if (!form.is_object())
-        return fail("generate_pdf: argument 'form': očekuje se objekt s poljima obrasca.");
-    for (const char* key : kFormKeys) {
-        const auto found = form.find(key);
-        if (found != form.end() && !found->is_null() && !found->is_string())
-            return fail(std::string("generate_pdf: argument 'form': polje '") + key +
-                        "' mora biti tekst.");
-    }
-    return form;
-}
-
-Result<RecordedAnalysis> run_analysis(ArgumentReader& read, AppHandle& app) {
-    const Json analysis = read.any_json("analysis");
-    if (!read.ok()) return read.failure();
-    const auto command = analysis.is_object() ? analysis.find("command") : analysis.end();
-    if (!analysis.is_object() || command == analysis.end() || !command->is_string())
-        return fail("generate_pdf: argument 'analysis': očekuje se {\"command\": naredba izračuna, "
-                    "\"args\": {...}}.");
-    const std::string name = command->get<std::string>();
-    if (command_kind(name) != CommandKind::analysis)
-        return fail("generate_pdf: argument 'analysis': \"" + name + "\" nije naredba izračuna.");
-    const Json args = analysis.contains("args") ? analysis.at("args") : Json::object();
-    // The seed the front end draws with (vexamor-cli --seed), or none: the request's own.
-    const std::optional<std::uint64_t> seed = app.bootstrap_seed();
-    TextAnswer answer = dispatch_parsed_text_now(name, args, app);
-    if (!answer) return answer.failure();
-    return RecordedAnalysis{name, args, seed ? Json(*seed) : Json(nullptr), Json::parse(*answer)};
-}
-
-Result<RecordedAnalysis> read_recorded(ArgumentReader& read) {
-    RecordedAnalysis recorded;
-    recorded.command = read.text("command");
-    recorded.result = read.any_json("result");
-    if (!read.ok()) return read.failure();
-    if (!recorded.result.is_object())
-        return fail("generate_pdf: argument 'result': očekuje se zapis analize (objekt).");
-    recorded.args = read.present("args") ? read.any_json("args") : Json(nullptr);
-    recorded.seed = read.present("seed") ? read.any_json("seed") : Json(nullptr);
-    if (!read.ok()) return read.failure();
-    return recorded;
-}
-
-// `groups`: what the analysis was given, so the chart shows the observed proportions.
-pdf::ReportPart part_of(const pr::Form& form, const std::string& command, const Json& record,
-                        const std::vector<pr::CountedGroup>& groups, std::string heading) {
-    return pdf::ReportPart{std::move(heading), pr::present(form, command, record),
-                           pr::dose_response_chart(form, command, record, groups)};
+// One record with the groups it was computed from, so the report prints the data table and the
+// chart shows the observed proportions.
+pdf::ReportPart part_of(const pr::Form& form, const std::string& command, const ShownRecord& shown,
+                        std::string heading) {
+    return pdf::ReportPart{std::move(heading), pr::present(form, command, shown.record, shown.data),
+                           pr::dose_response_chart(form, command, shown.record,
+                                                   pr::counted_groups(shown.data))};
 }
 
 // An observation time as a person writes it: 24, not 24.0.
@@ -113,35 +57,22 @@ std::string endpoint_text(const std::string& endpoint) {
     return shown == id ? endpoint : std::string(shown);
 }
 
-pdf::ReportContent recorded_content(const Json& form_json, const RecordedAnalysis& analysis) {
+pdf::ReportContent recorded_content(const RecordedAnalysis& analysis) {
     pdf::ReportContent content;
-    content.form = pr::form_from_json(form_json);
-    const Json& result = analysis.result;
+    content.form = analysis.form;
+    if (analysis.endpoint) content.endpoint = endpoint_text(*analysis.endpoint);
     // An analysis over observation times answers one record per time: each gets its own tables.
-    if (result.contains("times") && result.at("times").is_array()) {
-        if (result.contains("endpoint") && result.at("endpoint").is_string())
-            content.endpoint = endpoint_text(result.at("endpoint").get<std::string>());
-        for (const Json& time : result.at("times")) {
-            if (!time.is_object() || !time.contains("result")) continue;
-            const std::string at = time_text(time.value("time", Json()));
-            content.parts.push_back(part_of(content.form, analysis.command, time.at("result"), {},
-                                            pr::text("report.time.heading", {{"time", at}})));
-        }
-    } else {
-        const bool has_data = analysis.args.is_object() && analysis.args.contains("data");
-        content.parts.push_back(part_of(content.form, analysis.command, result,
-                                        has_data ? pr::counted_groups(analysis.args.at("data"))
-                                                 : std::vector<pr::CountedGroup>{},
-                                        {}));
+    for (const ShownRecord& shown : analysis.records) {
+        const std::string heading =
+            shown.time ? pr::text("report.time.heading", {{"time", time_text(Json(*shown.time))}}) : "";
+        content.parts.push_back(part_of(content.form, analysis.command, shown, heading));
     }
-    content.method = !content.parts.empty() && !content.parts.front().presentation.method.empty()
-                         ? content.parts.front().presentation.method
-                         : form_json.value("method", analysis.command);
+    content.method = !content.parts.empty() ? content.parts.front().presentation.method : analysis.command;
     content.attachment = Json{{"command", analysis.command},
                               {"args", analysis.args},
                               {"seed", analysis.seed},
                               {"version", identity::kVersion},
-                              {"result", analysis.result}}
+                              {"result", analysis.answer}}
                              .dump(-1, ' ', false, Json::error_handler_t::replace);
     return content;
 }
@@ -158,17 +89,15 @@ Result<void> validate_printed_groups(const FlatReport& flat) {
 
 Result<pdf::ReportContent> read_content(ArgumentReader& read, AppHandle& app,
                                         const Json& arguments) {
-    if (!read.present(kForm)) {
+    if (!is_recorded_analysis(arguments)) {
         FlatReport flat = read_flat_report(read);
         if (!read.ok()) return read.failure();
         if (auto valid = validate_printed_groups(flat); !valid) return valid.failure();
         return flat_report_content(flat, arguments);
     }
-    auto form = read_form(read);
-    if (!form) return form.failure();
-    auto analysis = read.present("analysis") ? run_analysis(read, app) : read_recorded(read);
-    if (!analysis) return analysis.failure();
-    return recorded_content(*form, *analysis);
+    auto recorded = read_recorded_analysis(read, app);
+    if (!recorded) return recorded.failure();
+    return recorded_content(*recorded);
 }
 
 }  // namespace
@@ -176,9 +105,10 @@ Result<pdf::ReportContent> read_content(ArgumentReader& read, AppHandle& app,
 Result<std::filesystem::path> write_recorded_report(const RecordedRequest& request,
                                                     const std::filesystem::path& path,
                                                     std::ostream& console) {
-    const Json form = request.form.is_object() ? request.form : Json::object();
-    const RecordedAnalysis analysis{request.command, request.args, request.seed, request.result};
-    return pdf::generate_report(recorded_content(form, analysis), path, console);
+    auto recorded = recorded_analysis(pr::form_from_json(request.form), request.command, request.args,
+                                      request.seed, request.result);
+    if (!recorded) return recorded.failure();
+    return pdf::generate_report(recorded_content(*recorded), path, console);
 }
 
 Answer run_generate_pdf(ArgumentReader& read, AppHandle& app) {

@@ -62,7 +62,6 @@ public:
     const nlohmann::ordered_json& arguments() const { return arguments_; }
 
     bool ok() const { return !failure_; }
-    const nlohmann::ordered_json& arguments() const { return arguments_; }
     std::string_view command() const { return command_; }
     // The first read failure; only when !ok().
     Failure failure() const { return Failure{*failure_}; }
