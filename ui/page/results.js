@@ -97,13 +97,14 @@ function drawChartSafely(method, results, unit) {
 
 const EMPTY_EXPERIMENT = { data: { concentrations: [], total_organisms: [], dead_organisms: [] }, control: null };
 
-// Fills the results area with a method's result record (a row of methods.js).
-export function displayResult(method, results) {
+// Fills the results area with a method's result record (a row of methods.js); the data table
+// shows `shownExperiment` (one time of the vessel grid, pooled) or else the three-column form.
+export function displayResult(method, results, shownExperiment) {
     document.getElementById("chart-title").textContent = method.chart.title;
     const isRegression = method.display === "regression";
     const methodLabel = fieldValue("method");
     const unit = getSelectedUnit();
-    const read = readExperiment();
+    const read = shownExperiment || readExperiment();
     const experiment = read.data ? read : EMPTY_EXPERIMENT;
     const extra = memberOf(results, "additional_values");
 

@@ -13,6 +13,7 @@
 #include "vexamor/engine/observations.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
+#include "vexamor/table_import/observations_csv.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::bridge {
@@ -212,6 +213,16 @@ Answer append_log_entry(ArgumentReader& read, AppHandle& app) {
 
 Answer generate_pdf(ArgumentReader& read, AppHandle& app) { return run_generate_pdf(read, app); }
 
+// A replicate-vessel table brought from a spreadsheet (a CSV file's text or a pasted block with
+// its header), read into the rows of the page's grid.
+Answer read_observations_csv(ArgumentReader& read, AppHandle&) {
+    const std::string csv = read.text("text");
+    if (!read.ok()) return read.failure();
+    auto table = table_import::read_observations_csv(csv);
+    if (!table) return table.failure();
+    return table_import::to_json(*table);
+}
+
 void open_help_window(AppHandle& app, Reply reply) {
     // `done` must answer exactly once even if the shell both calls it and then throws.
     auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -256,6 +267,8 @@ constexpr Command commands[]{
     {"append_log_entry", CommandKind::stores, &append_log_entry},
     {"generate_pdf", CommandKind::stores, &generate_pdf},
     {"open_help_window", CommandKind::ordered, nullptr, &open_help_window},
+    // Reads only its argument: may run beside any other command, as the analyses do.
+    {"read_observations_csv", CommandKind::analysis, &read_observations_csv},
 };
 
 const Command* find_command(std::string_view name) {
