@@ -7,6 +7,7 @@ import { fieldValue, getSelectedEffectUnit, getSelectedOrganism, getSelectedUnit
 import { displayBridgeMissing, displayError } from "./messages.js";
 import { methodFor } from "./methods.js";
 import { analysisRequest, lastAnalysisAnswer, nativeBridge } from "./native.js";
+import { vesselEntryChosen } from "./observed_form.js";
 import { displayResult } from "./results.js";
 
 // The Croatian name of the NOEC/LOEC decision, as the log and the report write it: the test
@@ -24,6 +25,9 @@ export function noecTestName(result) {
     return NOEC_TEST_NAMES[test.test] || String(test.test);
 }
 
+const VESSEL_RECORDS_MISSING = "Log i PDF izvještaj za unos s posudama i vremenima opažanja još nisu " +
+    "podržani. Za zapis u log i izvještaj odaberite jednostavan unos.";
+
 // The form's texts as the log and the report use them.
 function readForm() {
     return {
@@ -38,6 +42,11 @@ function readForm() {
 // The form, its data record and the analysis arguments (the calculate action sends the same), or
 // null (with the message shown) when the substance or the data are missing or do not read cleanly.
 export function readCheckedForm(noSubstanceMessage, noDataMessage) {
+    // The three columns are not what the grid's results show: recording them would be wrong.
+    if (vesselEntryChosen()) {
+        displayError(VESSEL_RECORDS_MISSING);
+        return null;
+    }
     const form = readForm();
     if (form.testSubstance.trim() === "") {
         displayError(noSubstanceMessage);

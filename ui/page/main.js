@@ -61,6 +61,8 @@ attachBlockPaste();
 initialiseGrid();
 attachGridInput();
 attachEntryModeSwitch();
+// A result of the other entry stays on the screen, without the grid's tabs.
+document.getElementById("data-entry-mode")?.addEventListener("change", hideObservedTabs);
 applyEntryMode();
 attachActions();
 initialisePage();

@@ -69,6 +69,13 @@ check('data table pooled at 24 h', Array.from(document.querySelectorAll('#chart-
   .slice(0, 2).map((row) => row.cells[2].textContent), ['3', '11']);
 await ui.snapshot('main', 'vessels-typed.png');
 
+// Until the log and the report take the grid's times, they refuse instead of recording the columns.
+byId('error-container').innerHTML = '';
+await ui.set('test-substance', 'CuSO4');
+await ui.click('save-btn');
+await ui.waitFor(() => byId('error-container').textContent !== '');
+if (!byId('error-container').textContent.includes('jednostavan unos')) problems.push('log: ' + byId('error-container').textContent);
+
 // The three-column entry calculates as before and takes the tabs away.
 await ui.set('data-entry-mode', 'simple');
 await ui.set('method', 'Probit');
