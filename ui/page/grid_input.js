@@ -37,7 +37,7 @@ function fillFromTable(table) {
     if (grid) grid.dispatchEvent(new Event("change", { bubbles: true }));
 }
 
-// Reads a table with its header natively; answers true when the grid now holds it.
+// Reads a pasted table with its header natively; answers the table once the grid holds it.
 export async function importTableText(text) {
     const bridge = nativeBridge();
     if (!bridge) {
@@ -58,37 +58,25 @@ function tableSummary(table) {
     return table.groups.length + " posuda, vremena opažanja " + table.times.map(hoursLabel).join(", ");
 }
 
-// Text from a spreadsheet's CSV: UTF-8 when it reads as such, else the Central European code page
-// Croatian spreadsheets save in.
-export function decodeTableBytes(bytes) {
-    try {
-        return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-    } catch {
-        return new TextDecoder("windows-1250").decode(bytes);
-    }
-}
-
-// A file far larger than any grid holds is refused before it is read.
-const MAX_FILE_BYTES = 8 * 1024 * 1024;
-
-export async function importTableFile(file) {
-    if (!file) return null;
-    if (file.size > MAX_FILE_BYTES) {
-        displayError("Datoteka „" + file.name + "” je prevelika za tablicu posuda (najviše " + MAX_GRID_ROWS +
-            " redaka).");
+// The file is chosen in the toolkit's dialog and read natively (the web view's own file reading
+// is not used: the native side decodes the code page a spreadsheet saved in). Cancelling changes
+// nothing.
+export async function openTableFile() {
+    const bridge = nativeBridge();
+    if (!bridge) {
+        displayBridgeMissing();
         return null;
     }
-    let text;
     try {
-        text = decodeTableBytes(new Uint8Array(await file.arrayBuffer()));
+        const table = await bridge.invoke("open_observations_csv", {});
+        if (table === null || table === undefined) return null;
+        fillFromTable(table);
+        displaySuccess("Učitano iz „" + table.file + "”: " + tableSummary(table) + ".");
+        return table;
     } catch (failure) {
-        console.error("Čitanje datoteke nije uspjelo:", failure);
-        displayError("Datoteku „" + file.name + "” nije moguće pročitati.");
+        displayError(messageText(failure));
         return null;
     }
-    const table = await importTableText(text);
-    if (table) displaySuccess("Učitano iz „" + file.name + "”: " + tableSummary(table) + ".");
-    return table;
 }
 
 // A pasted block: with a header it replaces the grid; without, it fills from the cell pasted into.
@@ -122,13 +110,8 @@ export function attachGridInput() {
             pasteBlock(start, text);
         });
     }
-    const file = document.getElementById("observations-file");
-    if (file) {
-        file.addEventListener("change", async () => {
-            await importTableFile(file.files && file.files[0]);
-            file.value = "";  // the same file chosen again is read again
-        });
-    }
+    const open = document.getElementById("open-csv-btn");
+    if (open) open.addEventListener("click", () => openTableFile());
     const addTimeButton = document.getElementById("add-time-btn");
     const newTime = document.getElementById("new-time");
     if (addTimeButton && newTime) {

@@ -13,7 +13,9 @@
 #include "vexamor/engine/observations.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/table_import/observations_csv.hpp"
+#include "vexamor/table_import/table_file.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::bridge {
@@ -240,6 +242,22 @@ void open_help_window(AppHandle& app, Reply reply) {
     }
 }
 
+// The replicate-vessel table from a CSV file the user chooses; null when the dialog is cancelled.
+void open_observations_csv(AppHandle& app, Reply reply) {
+    auto shared_reply = std::make_shared<Reply>(std::move(reply));
+    app.choose_file_to_open(std::string(presentation::text("import.file.choose_title")),
+                            [shared_reply](AppHandle::ChosenFile chosen) {
+                                if (!chosen) return (*shared_reply)(chosen.failure());
+                                if (!chosen->has_value()) return (*shared_reply)(Json(nullptr));
+                                const std::filesystem::path& path = **chosen;
+                                auto table = table_import::read_observations_csv_file(path);
+                                if (!table) return (*shared_reply)(table.failure());
+                                Json answer{{"file", path.filename().string()}};
+                                answer.update(table_import::to_json(*table));
+                                (*shared_reply)(std::move(answer));
+                            });
+}
+
 // Sized by its rows, so adding a command is adding a row.
 constexpr Command commands[]{
     // The analyses write their answers straight from their records.
@@ -269,6 +287,7 @@ constexpr Command commands[]{
     {"open_help_window", CommandKind::ordered, nullptr, &open_help_window},
     // Reads only its argument: may run beside any other command, as the analyses do.
     {"read_observations_csv", CommandKind::analysis, &read_observations_csv},
+    {"open_observations_csv", CommandKind::ordered, nullptr, &open_observations_csv},
 };
 
 const Command* find_command(std::string_view name) {
@@ -325,6 +344,10 @@ void run(const Command& command, const Json& args, AppHandle& app, Reply& reply)
 }
 
 }  // namespace
+
+void AppHandle::choose_file_to_open(const std::string&, std::function<void(ChosenFile)> done) {
+    done(fail(std::string(presentation::text("import.file.no_windows"))));
+}
 
 std::optional<CommandKind> command_kind(std::string_view command) {
     const Command* found = find_command(command);

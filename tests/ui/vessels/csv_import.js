@@ -1,6 +1,5 @@
 // A TG 202 test (six concentrations with the control, four vessels of five daphnids, 24 h and
-// 48 h) opened as a CSV file saved by a Croatian spreadsheet (Windows-1250, semicolons, decimal
-// commas), calculated by maximum-likelihood probit: one tab per time, the time–response view.
+// 48 h) opened as a CSV file (semicolons, decimal commas), calculated by maximum-likelihood probit: one tab per time, the time–response view.
 // Prints what the tabs show and the observations sent, for the check script to compare with
 // vexamor-cli.
 const fail = (message) => { throw new Error(message); };
@@ -14,20 +13,29 @@ const csv = 'koncentracija;posuda;izlo\u017Eeno;24 h;48 h\r\n' + [
   '1,8;A;5;3;4', '1,8;B;5;2;4', '1,8;C;5;4;5', '1,8;D;5;3;4',
   '3,2;A;5;4;5', '3,2;B;5;5;5', '3,2;C;5;5;5', '3,2;D;5;4;5',
 ].join('\r\n') + '\r\n';
-// Windows-1250 bytes: everything here is ASCII but "ž" (0x9E).
-const bytes = Uint8Array.from(Array.from(csv, (ch) => (ch === '\u017E' ? 0x9E : ch.charCodeAt(0))));
 
 await ui.set('data-entry-mode', 'vessels');
 await ui.set('endpoint', 'immobilisation');
 await ui.set('method', 'Probit (najveća vjerodostojnost)');
-const input = byId('observations-file');
-const transfer = new DataTransfer();
-transfer.items.add(new File([bytes], 'tg202.csv', { type: 'text/csv' }));
-input.files = transfer.files;
-input.dispatchEvent(new Event('change', { bubbles: true }));
-await ui.waitFor(() => byId('success-container').textContent.includes('tg202.csv'));
+// The toolkit's file dialog cannot be driven here: the file "chosen" in it is read by the native
+// table reader (the file itself, its code page and the dialog's cancel are tested natively and in
+// file_dialog.js).
+const { replaceNativeBridge } = await ui.module('page/native.js');
+replaceNativeBridge({
+  invoke(command, args) {
+    if (command !== 'open_observations_csv') return window.vexamor.invoke(command, args);
+    return window.vexamor.invoke('read_observations_csv', { text: csv }).then((table) => ({ file: 'tg202.csv', ...table }));
+  },
+});
+try {
+  await ui.click('open-csv-btn');
+  await ui.waitFor(() => byId('success-container').textContent !== '' || byId('error-container').textContent !== '');
+} finally {
+  replaceNativeBridge(undefined);
+}
+if (byId('error-container').textContent !== '') fail(byId('error-container').textContent);
 const success = byId('success-container').textContent;
-if (!success.includes('24 posuda') || !success.includes('24 h, 48 h')) fail('import message ' + success);
+if (success !== 'Učitano iz „tg202.csv”: 24 posuda, vremena opažanja 24 h, 48 h.') fail('import message ' + success);
 
 const { readObservations } = await ui.module('page/observed_form.js');
 const { observations, problem } = readObservations();
@@ -52,7 +60,7 @@ for (let t = 0; t < 2; t++) {
   if (!replicates || !replicates.textContent.includes('Broj posuda:24')) fail('replicates block at ' + t);
   if (!vessels || vessels.querySelectorAll('tbody tr').length !== 24) fail('vessel table at ' + t);
   if (!vessels.querySelector('th:last-child').textContent.startsWith('Imobilizirano')) fail('vessel table head');
-  shown.push({ lc50: lc50Shown(), tarone: replicates.textContent.match(/Taroneov test \(z\):(\S+)/)[1] });
+  shown.push({ lc50: lc50Shown(), tarone: replicates.textContent.match(/Taroneov test \(z\):(-?[0-9.]+)/)[1] });
   await ui.snapshot('main', 'vessels-tab-' + t + '.png');
 }
 tabs[2].click();

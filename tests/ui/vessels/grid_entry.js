@@ -44,6 +44,7 @@ const test = [
   ['3', 'A', '10', '5', '8'], ['3', 'B', '10', '6', 'x'],
 ];
 test.forEach((cells, r) => typeRow(r, cells));
+byId('error-container').innerHTML = '';
 await ui.click('calculate-btn');
 await ui.waitFor(() => byId('error-container').textContent !== '' && !byId('calculate-btn').disabled);
 check('bad cell named', byId('error-container').textContent,
@@ -66,7 +67,7 @@ check('tabs per time, mortality names LC50', Array.from(document.querySelectorAl
 check('first time shown', document.querySelector('#result-tabs .active').textContent, '24 h');
 check('the vessels counted as dead', document.querySelector('.vessel-section th:last-child').textContent, 'Uginulo');
 check('data table pooled at 24 h', Array.from(document.querySelectorAll('#chart-extras-wrapper tbody tr'))
-  .slice(0, 2).map((row) => row.cells[2].textContent), ['3', '11']);
+  .slice(0, 3).map((row) => row.cells[2].textContent), ['0', '3', '11']);
 await ui.snapshot('main', 'vessels-typed.png');
 
 // Until the log and the report take the grid's times, they refuse instead of recording the columns.

@@ -15,7 +15,7 @@
 namespace vexamor::table_import {
 
 // The most vessel rows and observation times one table may hold.
-inline constexpr std::size_t max_vessel_rows = 100000;
+inline constexpr std::size_t max_vessel_rows = 5000;  // as many as the page's grid lays out
 inline constexpr std::size_t max_times = 100;
 
 struct ObservationTable {
