@@ -60,8 +60,8 @@ function replicatesSection(replicates, unit) {
         resultItem("Taroneov test (z):", escapeHtml(formatFixed(tarone.z, 4))) +
         resultItem("Taroneov test (p):", escapeHtml(formatFixed(tarone.p_value, 4))) +
         resultItem("Ekstrabinomna varijacija:", replicates.overdispersed
-            ? "da (p &lt; 0,05): granice i test NOEC/LOEC uzimaju je u obzir"
-            : "nije utvrđena (p ≥ 0,05)") +
+            ? "da (p &lt; 0.05): granice i test NOEC/LOEC uzimaju je u obzir"
+            : "nije utvrđena (p ≥ 0.05)") +
         '<table class="data-table"><thead><tr><th class="cell-left">Koncentracija (' + escapeHtml(unit) +
         ')</th><th>Faktor dizajna d</th></tr></thead><tbody>' + rows + "</tbody></table></div>";
 }

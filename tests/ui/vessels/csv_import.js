@@ -61,7 +61,10 @@ for (let t = 0; t < 2; t++) {
   if (!vessels || vessels.querySelectorAll('tbody tr').length !== 24) fail('vessel table at ' + t);
   if (!vessels.querySelector('th:last-child').textContent.startsWith('Imobilizirano')) fail('vessel table head');
   shown.push({ lc50: lc50Shown(), tarone: replicates.textContent.match(/Taroneov test \(z\):(-?[0-9.]+)/)[1] });
+  byId('result-tabs').scrollIntoView();
   await ui.snapshot('main', 'vessels-tab-' + t + '.png');
+  document.querySelector('#results-content .replicates-section').scrollIntoView();
+  await ui.snapshot('main', 'vessels-replicates-' + t + '.png');
 }
 tabs[2].click();
 if (!byId('results-container').querySelector('.results-grid').hidden) fail('time-response tab shows the single result');
@@ -72,5 +75,6 @@ const proportions = Array.from(byId('time-response-proportions').querySelectorAl
 if (JSON.stringify(proportions[5]) !== JSON.stringify(['3.200', '18/20 (90.0 %)', '20/20 (100.0 %)'])) {
   fail('proportions ' + JSON.stringify(proportions));
 }
+byId('result-tabs').scrollIntoView();
 await ui.snapshot('main', 'vessels-time-response.png');
 return { observations, shown, timeResponse: rows };
