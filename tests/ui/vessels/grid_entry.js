@@ -70,6 +70,18 @@ check('data table pooled at 24 h', Array.from(document.querySelectorAll('#chart-
   .slice(0, 3).map((row) => row.cells[2].textContent), ['0', '3', '11']);
 await ui.snapshot('main', 'vessels-typed.png');
 
+// Immobilised organisms may recover: a fall is calculated and shown as that time's warning, and
+// the values are named EC50 / "imobilizirano".
+typeRow(4, ['3', 'A', '10', '8', '5']);
+await ui.set('endpoint', 'immobilisation');
+await ui.click('calculate-btn');
+await ui.waitFor(() => document.querySelector('#result-tabs .result-tab:last-child').textContent === 'EC50 kroz vrijeme' &&
+  !byId('calculate-btn').disabled);
+document.querySelectorAll('#result-tabs .result-tab')[1].click();
+check('the fall warned at 48 h', Array.from(document.querySelectorAll('.warnings-section p'), (p) => p.textContent),
+  ['• Koncentracija 3, posuda "A": broj imobiliziranih pada s 8 (24 h) na 5 (48 h).']);
+check('the vessels counted as immobilised', document.querySelector('.vessel-section th:last-child').textContent, 'Imobilizirano');
+
 // Until the log and the report take the grid's times, they refuse instead of recording the columns.
 byId('error-container').innerHTML = '';
 await ui.set('test-substance', 'CuSO4');
