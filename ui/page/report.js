@@ -1,14 +1,15 @@
 // The "Ispiši PDF" action: takes the form's result (the one on the screen when the form is
-// unchanged) and the chart from the canvas as a PNG, and asks the native side to write the
+// unchanged) and its chart as a PNG, and asks the native side to write the
 // one-page report.
 
 import { noecTestName, readCheckedForm, recalculate, resultsShown } from "./actions.js";
+import { chartPng } from "./chart.js";
 import { isFiniteNumber } from "./format.js";
 import { displayError, displaySuccess, messageText, setButtonLoading } from "./messages.js";
+import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { saveCurrentUiState } from "./state.js";
 
-const PNG_PREFIX = "data:image/png;base64,";
 export const REPORT_NO_ESTIMATE =
     "iz ovih podataka nije moguće izračunati LC50/EC50, pa izvještaj nije izrađen. " +
     "Provjerite koncentracije (potrebne su barem dvije različite).";
@@ -119,21 +120,13 @@ function buildReportArguments(form, result, data, chartPng) {
     };
 }
 
-// The canvas as base64 PNG text without the data-address prefix; the error message when the
+// The chart as base64 PNG text, drawn natively from the result; the error message when the
 // chart cannot be had, already shown to the user.
-function chartImage() {
-    const canvas = document.getElementById("chart");
-    if (!canvas) {
-        return { failed: "Graf nije pronađen - molimo prvo izračunajte rezultate" };
-    }
+async function chartImage(command, result) {
     try {
-        const address = canvas.toDataURL("image/png");
-        if (!address.startsWith(PNG_PREFIX)) throw new Error("canvas did not yield a PNG: " + address.slice(0, 32));
-        const png = address.slice(PNG_PREFIX.length);
-        console.log("PNG generiran iz Canvas-a, veličina:", png.length);
-        return { png };
+        return { png: await chartPng(command, result) };
     } catch (e) {
-        console.error("Greška pri generiranju PNG-a iz Canvas-a:", e);
+        console.error("chart_png:", e);
         return { failed: "Greška pri generiranju grafikona za PDF" };
     }
 }
@@ -158,7 +151,7 @@ export async function generatePDF() {
             displayError("Greška pri generiranju PDF-a: " + REPORT_NO_ESTIMATE);
             return;
         }
-        const chart = chartImage();
+        const chart = await chartImage(methodFor(form.method).command, result);
         if (chart.failed) {
             displayError(chart.failed);
             return;

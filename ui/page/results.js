@@ -1,7 +1,7 @@
 // The calculate action and the result display: the sections (sections.js), the chart, the
 // interpretation and the data table. Nothing in a display depends on a value being present.
 
-import { drawChart } from "./charts.js";
+import { showChart } from "./chart.js";
 import { analysisArguments, readExperiment } from "./data.js";
 import { fieldValue, getSelectedUnit } from "./form.js";
 import { escapeHtml, formatFixed } from "./format.js";
@@ -19,7 +19,6 @@ import {
 import { saveCurrentUiState } from "./state.js";
 
 const CALCULATE_LABEL = "LC<sub>50</sub>/EC<sub>50</sub>";
-const CHART_FAILED_MESSAGE = "Grafikon se ne može nacrtati za ove rezultate.";
 
 
 function partialResponses(data) {
@@ -84,17 +83,6 @@ function replaceChartExtras(results, extra, unit, experiment) {
     document.querySelector("#results-container .chart-container").appendChild(wrapper);
 }
 
-// A chart that cannot be drawn (a degenerate fit, say) must not hide the numbers or the
-// interpretation; the user gets a plain message and the details go to the console.
-function drawChartSafely(method, results, unit) {
-    try {
-        drawChart(method, results, unit);
-    } catch (error) {
-        console.error("Crtanje grafikona nije uspjelo:", error);
-        displayError(CHART_FAILED_MESSAGE);
-    }
-}
-
 const EMPTY_EXPERIMENT = { data: { concentrations: [], total_organisms: [], dead_organisms: [] }, control: null };
 
 // Fills the results area with a method's result record (a row of methods.js); the data table
@@ -118,7 +106,7 @@ export function displayResult(method, results, shownExperiment) {
         statisticsSection(results, isRegression);
     document.getElementById("results-container").style.display = "block";
 
-    drawChartSafely(method, results, unit);
+    showChart(method.command, results);
     replaceChartExtras(results, extra, unit, experiment);
 }
 
