@@ -1,11 +1,13 @@
 // The calculation from the vessel grid and its results: one tab per observation time (the time's
 // full result as a single result is shown, with its replicate vessels) and a time–response tab
-// (the LC50/EC50 with its limits and the proportion affected per concentration, against time).
+// (the native charts and tables of the LC50/EC50 with its limits and the proportion affected per
+// concentration, against time).
 
+import { timeResponsePictures } from "./chart.js";
 import { fieldValue, getSelectedUnit } from "./form.js";
 import { escapeHtml, formatFixed } from "./format.js";
 import { hoursLabel } from "./grid.js";
-import { displayBridgeMissing, displayError, setButtonLoading } from "./messages.js";
+import { displayBridgeMissing, displayError, messageText, setButtonLoading } from "./messages.js";
 import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { ENDPOINTS, observedArguments } from "./observed_form.js";
@@ -108,8 +110,8 @@ function showTime(index) {
             escapeHtml(String(entry.error)) + "</p></div>" + extras;
         const previous = document.getElementById("chart-extras-wrapper");
         if (previous) previous.remove();
-        const canvas = document.getElementById("chart");
-        if (canvas) canvas.getContext("2d").clearRect(0, 0, canvas.width, canvas.height);
+        const chart = document.getElementById("chart");
+        if (chart) chart.replaceChildren();
     }
 }
 
@@ -152,11 +154,25 @@ function timeResponseMarkup(answer, observations, unit) {
         escapeHtml(unit) + ")</th>" + timeHeads + "</tr></thead><tbody>" + proportionRows + "</tbody></table></div>";
 }
 
+// The two native time–response charts above the tables; the tables stay when they cannot be drawn.
+async function showTimeResponseCharts(method, answer) {
+    const holder = document.getElementById("time-response-charts");
+    try {
+        const pictures = await timeResponsePictures(method.command, answer, 560);
+        if (!shown || shown.answer !== answer || !holder.isConnected) return;
+        holder.replaceChildren(...pictures);
+    } catch (failure) {
+        console.error("chart_svg (time_response):", failure);
+        displayError(messageText(failure));
+    }
+}
+
 function showTimeResponse() {
-    const { answer, observations } = shown;
+    const { method, answer, observations } = shown;
     setResultsView(true);
-    document.getElementById("time-response-view").innerHTML =
+    document.getElementById("time-response-view").innerHTML = '<div id="time-response-charts"></div>' +
         timeResponseMarkup(answer, observations, getSelectedUnit());
+    showTimeResponseCharts(method, answer);
 }
 
 function selectTab(key) {

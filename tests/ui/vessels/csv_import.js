@@ -61,6 +61,8 @@ for (let t = 0; t < 2; t++) {
   if (!vessels || vessels.querySelectorAll('tbody tr').length !== 24) fail('vessel table at ' + t);
   if (!vessels.querySelector('th:last-child').textContent.startsWith('Imobilizirano')) fail('vessel table head');
   shown.push({ lc50: lc50Shown(), tarone: replicates.textContent.match(/Taroneov test \(z\):(-?[0-9.]+)/)[1] });
+  // Each time's own dose–response chart, drawn natively.
+  await ui.waitFor(() => { const img = byId('chart').querySelector('img'); return img && img.complete && img.naturalWidth > 0; });
   byId('result-tabs').scrollIntoView();
   await ui.snapshot('main', 'vessels-tab-' + t + '.png');
   document.querySelector('#results-content .replicates-section').scrollIntoView();
@@ -74,6 +76,10 @@ const proportions = Array.from(byId('time-response-proportions').querySelectorAl
   .map((row) => Array.from(row.cells, (cell) => cell.textContent));
 if (JSON.stringify(proportions[5]) !== JSON.stringify(['3.200', '18/20 (90.0 %)', '20/20 (100.0 %)'])) {
   fail('proportions ' + JSON.stringify(proportions));
+}
+await ui.waitFor(() => byId('time-response-charts').querySelectorAll('img').length === 2);
+for (const picture of byId('time-response-charts').querySelectorAll('img')) {
+  await ui.waitFor(() => picture.complete && picture.naturalWidth > 0);
 }
 byId('result-tabs').scrollIntoView();
 await ui.snapshot('main', 'vessels-time-response.png');
