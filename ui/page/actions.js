@@ -7,8 +7,9 @@ import { fieldValue, getSelectedEffectUnit, getSelectedOrganism, getSelectedUnit
 import { displayBridgeMissing, displayError } from "./messages.js";
 import { methodFor } from "./methods.js";
 import { analysisRequest, lastAnalysisAnswer, nativeBridge } from "./native.js";
-import { vesselEntryChosen } from "./observed_form.js";
+import { observedArguments, vesselEntryChosen } from "./observed_form.js";
 import { displayResult } from "./results.js";
+import { displayObserved } from "./times.js";
 
 // The Croatian name of the NOEC/LOEC decision, as the log and the report write it: the test
 // against the control, or the fixed-threshold rule when there is no control.
@@ -25,8 +26,8 @@ export function noecTestName(result) {
     return NOEC_TEST_NAMES[test.test] || String(test.test);
 }
 
-const VESSEL_RECORDS_MISSING = "Log i PDF izvještaj za unos s posudama i vremenima opažanja još nisu " +
-    "podržani. Za zapis u log i izvještaj odaberite jednostavan unos.";
+const VESSEL_REPORT_MISSING = "PDF izvještaj za unos s posudama i vremenima opažanja još nije " +
+    "podržan. Za izvještaj odaberite jednostavan unos.";
 
 // The form's texts as the log and the report use them.
 function readForm() {
@@ -41,16 +42,25 @@ function readForm() {
 
 // The form, its data record and the analysis arguments (the calculate action sends the same), or
 // null (with the message shown) when the substance or the data are missing or do not read cleanly.
-export function readCheckedForm(noSubstanceMessage, noDataMessage) {
-    // The three columns are not what the grid's results show: recording them would be wrong.
-    if (vesselEntryChosen()) {
-        displayError(VESSEL_RECORDS_MISSING);
+// With the vessel grid chosen the arguments are its observations (and there is no data record);
+// an action that cannot record them says so rather than record the three columns instead.
+export function readCheckedForm(noSubstanceMessage, noDataMessage, { observations = false } = {}) {
+    if (vesselEntryChosen() && !observations) {
+        displayError(VESSEL_REPORT_MISSING);
         return null;
     }
     const form = readForm();
     if (form.testSubstance.trim() === "") {
         displayError(noSubstanceMessage);
         return null;
+    }
+    if (vesselEntryChosen()) {
+        const observed = observedArguments();
+        if (observed.problem) {
+            displayError(observed.problem);
+            return null;
+        }
+        return { form, data: null, args: observed.args };
     }
     const { args, problem } = analysisArguments();
     if (problem) {
@@ -87,6 +97,7 @@ export async function recalculate(form, args) {
     const shown = lastAnalysisAnswer();
     if (shown && resultsShown() && shown.request === analysisRequest(method.command, args)) return shown.answer;
     const result = await bridge.invoke(method.command, args);
-    displayResult(method, result);
+    if (args.observations) await displayObserved(method, result, args);
+    else await displayResult(method, result, args);
     return result;
 }

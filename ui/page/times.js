@@ -3,42 +3,23 @@
 // (the native charts and tables of the LC50/EC50 with its limits and the proportion affected per
 // concentration, against time).
 
-import { timeResponsePictures } from "./chart.js";
-import { fieldValue, getSelectedUnit } from "./form.js";
+import { showChart, timeResponsePictures } from "./chart.js";
+import { fieldValue, formTexts, getSelectedUnit } from "./form.js";
 import { escapeHtml, formatFixed } from "./format.js";
 import { hoursLabel } from "./grid.js";
 import { displayBridgeMissing, displayError, messageText, setButtonLoading } from "./messages.js";
 import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { ENDPOINTS, observedArguments } from "./observed_form.js";
-import { displayResult } from "./results.js";
+import { presentationMarkup, recordedAnalysis, replaceChartExtras } from "./results.js";
 import { saveCurrentUiState } from "./state.js";
 
 const CALCULATE_LABEL = "LC<sub>50</sub>/EC<sub>50</sub>";
 const TIME_RESPONSE_TAB = "time-response";
 
-let shown = null;  // { method, answer, observations } of the results on the screen
-
-// The counts of one time pooled by concentration, as the three-column form gives them: treated
-// groups in ascending concentration, the concentration-0 vessels as the control.
-export function pooledAt(observations, timeIndex) {
-    const byConcentration = new Map();
-    for (const vessel of observations.groups) {
-        const group = byConcentration.get(vessel.concentration) || { total: 0, dead: 0 };
-        group.total += vessel.exposed;
-        group.dead += vessel.affected[timeIndex];
-        byConcentration.set(vessel.concentration, group);
-    }
-    const data = { concentrations: [], total_organisms: [], dead_organisms: [] };
-    const concentrations = Array.from(byConcentration.keys()).sort((a, b) => a - b);
-    for (const concentration of concentrations) {
-        if (concentration === 0) continue;
-        data.concentrations.push(concentration);
-        data.total_organisms.push(byConcentration.get(concentration).total);
-        data.dead_organisms.push(byConcentration.get(concentration).dead);
-    }
-    return { data, control: byConcentration.get(0) || null, problem: null };
-}
+// { method, answer, observations, presentations } of the results on the screen; presentations
+// holds present_result's reading of each time that has a result, by its hours.
+let shown = null;
 
 function resultItem(label, value) {
     return '<div class="result-item"><span class="result-label">' + label + '</span><span class="result-value">' +
@@ -94,25 +75,29 @@ function setResultsView(timeResponse) {
 }
 
 function showTime(index) {
-    const { method, answer, observations } = shown;
+    const { method, answer, observations, presentations } = shown;
     const entry = answer.times[index];
     const unit = getSelectedUnit();
     const endpoint = endpointOf(answer);
     setResultsView(false);
     const extras = warningsSection(entry.warnings) + vesselSection(observations, index, endpoint, unit);
-    if (entry.result) {
-        displayResult(method, entry.result, pooledAt(observations, index));
-        document.getElementById("results-content").insertAdjacentHTML("beforeend",
-            replicatesSection(entry.result.replicates, unit) + extras);
-    } else {
-        document.getElementById("results-content").innerHTML = '<div class="result-section time-error"><h3>' +
-            escapeHtml(hoursLabel(entry.time)) + "</h3><p>Za ovo vrijeme analiza nije moguća: " +
-            escapeHtml(String(entry.error)) + "</p></div>" + extras;
-        const previous = document.getElementById("chart-extras-wrapper");
-        if (previous) previous.remove();
-        const chart = document.getElementById("chart");
-        if (chart) chart.replaceChildren();
+    const presentation = presentations.get(entry.time);
+    if (entry.result && presentation) {
+        const markup = presentationMarkup(presentation);
+        document.getElementById("chart-title").textContent = presentation.title;
+        document.getElementById("results-content").innerHTML = markup.results +
+            replicatesSection(entry.result.replicates, unit) + extras;
+        showChart(method.command, entry.result);
+        replaceChartExtras(markup.extras);
+        return;
     }
+    document.getElementById("results-content").innerHTML = '<div class="result-section time-error"><h3>' +
+        escapeHtml(hoursLabel(entry.time)) + "</h3><p>Za ovo vrijeme analiza nije moguća: " +
+        escapeHtml(String(entry.error)) + "</p></div>" + extras;
+    const previous = document.getElementById("chart-extras-wrapper");
+    if (previous) previous.remove();
+    const chart = document.getElementById("chart");
+    if (chart) chart.replaceChildren();
 }
 
 function median(entry) {
@@ -195,9 +180,13 @@ function tabButton(key, labelMarkup) {
     return tab;
 }
 
-// Shows an observations answer: the tabs, and the first time with a result.
-export function displayObserved(method, answer, observations) {
-    shown = { method, answer, observations };
+// Shows an observations answer of the grid's arguments `args`: the tabs, and the first time with
+// a result, each time as present_result reads it.
+export async function displayObserved(method, answer, args) {
+    const read = await nativeBridge().invoke("present_result",
+        recordedAnalysis(formTexts(), method.command, answer, args));
+    const presentations = new Map((read.times || []).map((entry) => [entry.time, entry.presentation]));
+    shown = { method, answer, observations: args.observations, presentations };
     const endpoint = endpointOf(answer);
     const tabs = document.getElementById("result-tabs");
     tabs.replaceChildren(...answer.times.map((entry, index) =>
@@ -233,7 +222,7 @@ export async function calculateObserved() {
             return;
         }
         const answer = await bridge.invoke(method.command, args);
-        displayObserved(method, answer, args.observations);
+        await displayObserved(method, answer, args);
     } catch (failure) {
         displayError(failure);
     } finally {

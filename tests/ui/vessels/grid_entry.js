@@ -82,12 +82,21 @@ check('the fall warned at 48 h', Array.from(document.querySelectorAll('.warnings
   ['• Koncentracija 3, posuda "A": broj imobiliziranih pada s 8 (24 h) na 5 (48 h).']);
 check('the vessels counted as immobilised', document.querySelector('.vessel-section th:last-child').textContent, 'Imobilizirano');
 
-// Until the log and the report take the grid's times, they refuse instead of recording the columns.
+// The log takes one entry per time of the result on the screen; the report, not yet laid out per
+// time, refuses instead of printing the three columns.
 byId('error-container').innerHTML = '';
 await ui.set('test-substance', 'CuSO4');
 await ui.click('save-btn');
+await ui.waitFor(() => (byId('success-container').textContent !== '' || byId('error-container').textContent !== '') &&
+  !byId('save-btn').disabled);
+if (!byId('success-container').textContent.startsWith('Podaci uspješno spremljeni u: ')) {
+  problems.push('log: ' + byId('success-container').textContent + byId('error-container').textContent);
+}
+const entries = await window.vexamor.invoke('read_log_header', {});
+if (!String(entries).includes('Observation Time (h)')) problems.push('log header ' + entries);
+await ui.click('print-btn');
 await ui.waitFor(() => byId('error-container').textContent !== '');
-if (!byId('error-container').textContent.includes('jednostavan unos')) problems.push('log: ' + byId('error-container').textContent);
+if (!byId('error-container').textContent.includes('jednostavan unos')) problems.push('report: ' + byId('error-container').textContent);
 
 // The three-column entry calculates as before and takes the tabs away.
 await ui.set('data-entry-mode', 'simple');
