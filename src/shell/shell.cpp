@@ -1,5 +1,6 @@
 #include "vexamor/shell/shell.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -18,6 +19,8 @@
 #include "remote_content_filter.hpp"
 #include "shell_app_handle.hpp"
 #include "transport.hpp"
+#include "vexamor/presentation/language.hpp"
+#include "vexamor/settings/language_choice.hpp"
 #include "window_table.hpp"
 
 extern "C" void vexamor_ui_register_resource(void);
@@ -27,6 +30,8 @@ namespace vexamor::shell {
 struct OpenWindow {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
+    GtkWidget* column = nullptr;    // holds the menu bar (when shown) above the view
+    GtkWidget* menu_bar = nullptr;  // null for a window without the application menu
     bool has_menu_bar = false;
 };
 
@@ -43,6 +48,8 @@ struct Shell::State {
     std::map<std::string, OpenWindow, std::less<>> windows;
     RemoteContentFilter remote_filter;
     std::vector<std::string> waiting_for_filter;  // labels whose page loads once the filter is ready
+    // Read by commands on other threads; written on the user-interface thread only.
+    std::atomic<presentation::Language> language{presentation::language_of_environment()};
     bool main_window_created = false;
     bool shut_down = false;
     int exit_status = EXIT_SUCCESS;
@@ -54,6 +61,9 @@ struct Shell::State {
     Result<void> create_window(const WindowSpec& spec);
     void load_page(const std::string& label);
     void forget_window(const std::string& label);
+    void choose_stored_language();
+    void tick_language(presentation::Language shown);
+    void show_language(presentation::Language chosen);
 };
 
 namespace {
@@ -101,13 +111,27 @@ void on_about(GSimpleAction*, GVariant*, gpointer state) {
     state_of(state).show_from_menu(kAboutWindow);
 }
 
+// The language entries ask for a state ("hr", "en"); the action keeps the one shown.
+void on_language(GSimpleAction*, GVariant* value, gpointer state) {
+    const auto chosen = presentation::language_named(g_variant_get_string(value, nullptr));
+    if (!chosen) {
+        return;
+    }
+    state_of(state).shell.set_language(*chosen);
+}
+
 // The application's actions: the menu's entries (menu.hpp) activate them by name.
 constexpr GActionEntry kMenuActions[] = {
     {.name = "help", .activate = on_help},
     {.name = "homepage", .activate = on_homepage},
     {.name = "open_data", .activate = on_open_data},
     {.name = "about", .activate = on_about},
+    {.name = "language", .parameter_type = "s", .state = "'hr'", .change_state = on_language},
 };
+
+// The page's own script re-reads its texts when told the language changed.
+constexpr const char* kLanguageChangedScript =
+    "window.dispatchEvent(new Event('vexamor-language'));";
 
 void on_startup(GApplication*, gpointer state) { state_of(state).set_up(); }
 
@@ -138,6 +162,7 @@ void Shell::State::set_up() {
     set_window_icon();
     g_action_map_add_action_entries(G_ACTION_MAP(application), kMenuActions,
                                     G_N_ELEMENTS(kMenuActions), this);
+    choose_stored_language();
     set_menu_accelerators(application);
     // No page loads before the filter that keeps remote content out is in place.
     remote_filter.prepare([this] {
@@ -168,6 +193,45 @@ void Shell::State::show_from_menu(std::string_view label) {
     }
 }
 
+// A language picked in an earlier session wins over the locale.
+void Shell::State::choose_stored_language() {
+    if (auto stored = settings::load_language_choice(app_handle.configuration_folder())) {
+        if (auto named = presentation::language_named(*stored)) language = *named;
+    }
+    tick_language(language);
+}
+
+// The language entry ticked in every menu follows the action's state.
+void Shell::State::tick_language(presentation::Language shown) {
+    GAction* action = g_action_map_lookup_action(G_ACTION_MAP(application),
+                                                 std::string(kLanguageAction).c_str());
+    const std::string code(presentation::language_code(shown));
+    g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_string(code.c_str()));
+}
+
+// Titles and menus are rebuilt in place; a page of its own per language is loaded anew, the
+// others translate themselves, so the form on the main page keeps what the user typed.
+void Shell::State::show_language(presentation::Language chosen) {
+    const bool english = chosen == presentation::Language::english;
+    for (auto& [label, open] : windows) {
+        const WindowSpec* spec = find_window_spec(label);
+        gtk_window_set_title(open.window, std::string(presentation::text(spec->title_id, chosen)).c_str());
+        if (open.menu_bar != nullptr) {
+            gtk_widget_destroy(open.menu_bar);
+            open.menu_bar = build_menu_bar(chosen);
+            gtk_box_pack_start(GTK_BOX(open.column), open.menu_bar, FALSE, FALSE, 0);
+            gtk_box_reorder_child(GTK_BOX(open.column), open.menu_bar, 0);
+            gtk_widget_show_all(open.menu_bar);
+        }
+        if (page_in(*spec, english) != page_in(*spec, !english)) {
+            load_page(label);
+            continue;
+        }
+        webkit_web_view_evaluate_javascript(open.view, kLanguageChangedScript, -1, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
 void Shell::State::stop_with_failure(const std::string& message) {
     g_printerr("%s\n", message.c_str());
     exit_status = EXIT_FAILURE;
@@ -185,7 +249,8 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
     }
     // The application runs while at least one of its windows is open.
     gtk_window_set_application(GTK_WINDOW(window), application);
-    gtk_window_set_title(GTK_WINDOW(window), std::string(spec.title).c_str());
+    gtk_window_set_title(GTK_WINDOW(window),
+                         std::string(presentation::text(spec.title_id, language)).c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
     gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable);
     if (spec.min_width > 0) {
@@ -197,8 +262,9 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    if (spec.application_menu) {
-        gtk_box_pack_start(GTK_BOX(column), build_menu_bar(), FALSE, FALSE, 0);
+    GtkWidget* menu_bar = spec.application_menu ? build_menu_bar(language) : nullptr;
+    if (menu_bar != nullptr) {
+        gtk_box_pack_start(GTK_BOX(column), menu_bar, FALSE, FALSE, 0);
     }
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -213,7 +279,7 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
     g_signal_connect_data(
         window, "destroy", G_CALLBACK(on_window_destroyed), new WindowRef{this, label},
         [](gpointer data, GClosure*) { delete static_cast<WindowRef*>(data); }, GConnectFlags{});
-    windows[label] = OpenWindow{GTK_WINDOW(window), view, spec.application_menu};
+    windows[label] = OpenWindow{GTK_WINDOW(window), view, column, menu_bar, spec.application_menu};
 
     if (hooks.view_created) {
         hooks.view_created(shell, label, view);
@@ -236,7 +302,9 @@ void Shell::State::load_page(const std::string& label) {
     WebKitWebView* view = open->second.view;
     remote_filter.apply(webkit_web_view_get_user_content_manager(view));
     const WindowSpec* spec = find_window_spec(label);
-    webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/" + std::string(spec->page)).c_str());
+    const bool english = language == presentation::Language::english;
+    const std::string page(page_in(*spec, english));
+    webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/" + page).c_str());
 }
 
 void Shell::State::forget_window(const std::string& label) { windows.erase(label); }
@@ -315,6 +383,22 @@ void Shell::activate_menu(std::string_view menu_id) {
 }
 
 GtkApplication* Shell::application() const { return state_->application; }
+
+presentation::Language Shell::language() const { return state_->language; }
+
+void Shell::set_language(presentation::Language language) {
+    if (state_->language == language) {
+        return;
+    }
+    state_->language = language;
+    state_->tick_language(language);
+    const std::string code(presentation::language_code(language));
+    if (auto saved = settings::save_language_choice(state_->app_handle.configuration_folder(), code);
+        !saved) {
+        state_->app_handle.diagnostics() << "language: " << saved.message() << '\n';
+    }
+    state_->show_language(language);
+}
 
 std::vector<WindowInfo> Shell::windows() const {
     std::vector<WindowInfo> list;

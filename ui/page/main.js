@@ -4,11 +4,13 @@
 import { attachBlockPaste } from "./data.js";
 import { attachCompanionRules } from "./form.js";
 import { saveToLog } from "./log.js";
+import { clearMessages } from "./messages.js";
 import { fillMethodList } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { generatePDF } from "./report.js";
 import { calculateLC50 } from "./results.js";
 import { attachAutoSave, fillEmptyTestDate, loadUiStateOnStartup } from "./state.js";
+import { loadTexts } from "./texts.js";
 
 function openHelpOnF1(event) {
     if (event.key !== "F1") return;
@@ -24,7 +26,8 @@ function attachActions() {
     const actions = { "calculate-btn": calculateLC50, "save-btn": saveToLog, "print-btn": generatePDF };
     for (const [id, action] of Object.entries(actions)) {
         const button = document.getElementById(id);
-        if (button) button.addEventListener("click", () => action());
+        // What the previous action said has been read once the user starts the next one.
+        if (button) button.addEventListener("click", () => { clearMessages(); action(); });
     }
 }
 
@@ -32,6 +35,7 @@ function attachActions() {
 async function initialisePage() {
     try {
         console.log("Vexamor loaded");
+        await loadTexts();
         await loadUiStateOnStartup();
         fillEmptyTestDate();
         attachAutoSave();

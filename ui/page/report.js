@@ -4,7 +4,7 @@
 
 import { noecTestName, readCheckedForm, recalculate, resultsShown } from "./actions.js";
 import { isFiniteNumber } from "./format.js";
-import { displayError, displaySuccess, messageText, setButtonLoading } from "./messages.js";
+import { displayError, displayReportWritten, messageText, setButtonLoading } from "./messages.js";
 import { nativeBridge } from "./native.js";
 import { saveCurrentUiState } from "./state.js";
 
@@ -164,7 +164,7 @@ export async function generatePDF() {
             return;
         }
         const path = await nativeBridge().invoke("generate_pdf", buildReportArguments(form, result, data, chart.png));
-        displaySuccess("PDF izvještaj uspješno generiran: " + path);
+        displayReportWritten("PDF izvještaj uspješno generiran: " + path);
     } catch (e) {
         displayError("Greška pri generiranju PDF-a: " + messageText(e));
     } finally {

@@ -119,17 +119,28 @@ export function displayResult(method, results) {
 
     drawChartSafely(method, results, unit);
     replaceChartExtras(results, extra, unit, experiment);
+    // New results open below the form, out of sight on a small screen.
+    document.getElementById("results-container").scrollIntoView({ block: "start", behavior: "smooth" });
+}
+
+// A refused calculation takes the previous result off the screen: left there, it would read as
+// the answer of the method now chosen.
+function clearShownResult() {
+    document.getElementById("results-container").style.display = "none";
+    document.getElementById("results-content").innerHTML = "";
 }
 
 export async function calculateLC50() {
     await saveCurrentUiState();
     const { args, problem } = analysisArguments();
     if (problem) {
+        clearShownResult();
         displayError(problem);
         return;
     }
     const method = methodFor(fieldValue("method"));
     if (args.data.concentrations.length < 2) {
+        clearShownResult();
         displayError("Potrebno je najmanje 2 valjana reda podataka");
         return;
     }
@@ -143,6 +154,7 @@ export async function calculateLC50() {
         const results = await bridge.invoke(method.command, args);
         displayResult(method, results);
     } catch (failure) {
+        clearShownResult();
         displayError(failure);
     } finally {
         setButtonLoading("calculate-btn", false, CALCULATE_LABEL);

@@ -8,9 +8,11 @@
 
 #include "observed_answer.hpp"
 #include "report_command.hpp"
+#include "texts_command.hpp"
 #include "vexamor/bridge/arguments.hpp"
 #include "vexamor/engine/analysis.hpp"
 #include "vexamor/engine/observations.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
 #include "vexamor/text_forms.hpp"
@@ -36,6 +38,13 @@ struct Command {
     WriteCommand write = nullptr;
 };
 
+using presentation::Placeholders;
+
+// A message of the bridge's own, in the language of the call.
+Failure message(const AppHandle& app, std::string_view id, const Placeholders& values = {}) {
+    return fail(presentation::text(id, values, app.language()));
+}
+
 std::string compact(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -55,7 +64,7 @@ struct AnalysisInput {
 
 // The arguments every analysis reads: the groups (`data`, or `observations` in its place), the
 // optional control group with the highest control mortality of a valid test.
-Result<AnalysisInput> read_analysis_input(ArgumentReader& read) {
+Result<AnalysisInput> read_analysis_input(ArgumentReader& read, const AppHandle& app) {
     AnalysisInput input;
     // Plain counts are the usual request: a message about missing arguments names `data`.
     const auto observations = read.present("observations")
@@ -67,13 +76,11 @@ Result<AnalysisInput> read_analysis_input(ArgumentReader& read) {
     if (!read.ok()) return read.failure();
     const std::string command(read.command());
     if (observations && (read.present("data") || read.present("control")))
-        return fail(command + ": argument 'observations': uz promatranja posuda ne zadaju se "
-                              "'data' ni 'control' (kontrola su posude koncentracije 0).");
+        return message(app, "bridge.observations_with_groups", {{"command", command}});
     if (limit) {
         if (!(*limit >= 0.0 && *limit < 1.0))
-            return fail(command +
-                        ": argument 'control_limit': očekuje se broj od 0 do 1 (bez 1), primljeno: " +
-                        nlohmann::ordered_json(*limit).dump());
+            return message(app, "bridge.control_limit_range",
+                           {{"command", command}, {"value", Json(*limit).dump()}});
         input.data.control_limit = *limit;
     }
     if (observations) {
@@ -96,8 +103,8 @@ TextAnswer analysed(const AnalysisInput& input, Run run) {
 
 // One analysis command: reads its input, runs the analysis, writes its record.
 template <auto Analyse>
-TextAnswer analysis(ArgumentReader& read, AppHandle&) {
-    auto input = read_analysis_input(read);
+TextAnswer analysis(ArgumentReader& read, AppHandle& app) {
+    auto input = read_analysis_input(read, app);
     if (!input) return input.failure();
     return analysed(*input, [](const engine::ExperimentData& data) -> Result<std::string> {
         auto result = Analyse(data);
@@ -110,7 +117,7 @@ TextAnswer analysis(ArgumentReader& read, AppHandle&) {
 // otherwise with the seed the request itself gives (per observation time, its pooled counts).
 template <class Record, Result<Record> (*Analyse)(const engine::ExperimentData&, std::uint64_t)>
 TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
-    auto input = read_analysis_input(read);
+    auto input = read_analysis_input(read, app);
     if (!input) return input.failure();
     return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
         const std::uint64_t seed =
@@ -123,7 +130,7 @@ TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
 
 // Spearman–Kärber writes its debug line on the front end's diagnostics stream.
 TextAnswer spearman_karber(ArgumentReader& read, AppHandle& app) {
-    auto input = read_analysis_input(read);
+    auto input = read_analysis_input(read, app);
     if (!input) return input.failure();
     return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
         auto result = engine::calculate_spearman_karber(data, app.diagnostics());
@@ -133,15 +140,14 @@ TextAnswer spearman_karber(ArgumentReader& read, AppHandle& app) {
 }
 
 // The trimmed Spearman–Kärber method also reads an optional trim in [0, 0.5).
-TextAnswer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
-    auto input = read_analysis_input(read);
+TextAnswer trimmed_spearman_karber(ArgumentReader& read, AppHandle& app) {
+    auto input = read_analysis_input(read, app);
     if (!input) return input.failure();
     const std::optional<double> trim = read.optional_number("trim");
     if (!read.ok()) return read.failure();
     if (trim && !(*trim >= 0.0 && *trim < 0.5))
-        return fail(std::string(read.command()) +
-                    ": argument 'trim': očekuje se broj od 0 do 0.5 (bez 0.5), primljeno: " +
-                    nlohmann::ordered_json(*trim).dump());
+        return message(app, "bridge.trim_range",
+                       {{"command", std::string(read.command())}, {"value", Json(*trim).dump()}});
     return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
         auto result = engine::calculate_trimmed_spearman_karber(data, trim);
         if (!result) return result.failure();
@@ -202,8 +208,7 @@ Answer append_log_entry(ArgumentReader& read, AppHandle& app) {
     if (!read.ok()) return read.failure();
     const auto layout = results_log::layout_named(layout_text);
     if (!layout || *layout == results_log::LogLayout::unknown) {
-        return fail("append_log_entry: argument 'layout': očekuje se \"none\", \"older\" ili \"full\", primljeno: " +
-                    Json(layout_text).dump());
+        return message(app, "bridge.layout_unknown", {{"value", Json(layout_text).dump()}});
     }
     auto appended = results_log::append_log_entry(app.data_folder(), entry, *layout);
     if (!appended) return appended.failure();
@@ -225,7 +230,7 @@ void open_help_window(AppHandle& app, Reply reply) {
         });
     } catch (const std::exception& error) {
         app.diagnostics() << "open_help_window: " << error.what() << '\n';
-        answer_once(fail("Prozor pomoći nije moguće otvoriti."));
+        answer_once(message(app, "bridge.help_window_failed"));
     }
 }
 
@@ -256,6 +261,7 @@ constexpr Command commands[]{
     {"append_log_entry", CommandKind::stores, &append_log_entry},
     {"generate_pdf", CommandKind::stores, &generate_pdf},
     {"open_help_window", CommandKind::ordered, nullptr, &open_help_window},
+    {"texts", CommandKind::analysis, &run_texts},
 };
 
 const Command* find_command(std::string_view name) {
@@ -280,7 +286,7 @@ auto guarded(const Command& command, AppHandle& app, Call call) -> decltype(call
     } catch (...) {
         app.diagnostics() << command.name << ": unknown exception\n";
     }
-    return fail("Naredba " + std::string(command.name) + " nije uspjela zbog neočekivane greške.");
+    return message(app, "bridge.command_failed", {{"command", std::string(command.name)}});
 }
 
 Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
@@ -342,7 +348,8 @@ void dispatch(std::string_view command, std::string_view args_json, AppHandle& a
     }
     auto args = text::parse_json(args_json);
     if (!args) {
-        reply(fail(std::string(found->name) + ": argumenti nisu valjan JSON: " + args.message()));
+        reply(message(app, "bridge.arguments_not_json",
+                      {{"command", std::string(found->name)}, {"detail", args.message()}}));
         return;
     }
     run(*found, *args, app, reply);
@@ -350,22 +357,22 @@ void dispatch(std::string_view command, std::string_view args_json, AppHandle& a
 
 namespace {
 
-Answer wait_for(const std::function<void(Reply)>& call) {
+Answer wait_for(const AppHandle& app, const std::function<void(Reply)>& call) {
     std::optional<Answer> answer;
     call([&answer](Answer given) { answer.emplace(std::move(given)); });
-    if (!answer) return fail("Naredba nije odgovorila.");
+    if (!answer) return message(app, "bridge.no_answer");
     return std::move(*answer);
 }
 
 }  // namespace
 
 Answer dispatch_now(std::string_view command, std::string_view args_json, AppHandle& app) {
-    return wait_for([&](Reply reply) { dispatch(command, args_json, app, std::move(reply)); });
+    return wait_for(app, [&](Reply reply) { dispatch(command, args_json, app, std::move(reply)); });
 }
 
 Answer dispatch_parsed_now(std::string_view command, const nlohmann::ordered_json& args,
                            AppHandle& app) {
-    return wait_for([&](Reply reply) { dispatch_parsed(command, args, app, std::move(reply)); });
+    return wait_for(app, [&](Reply reply) { dispatch_parsed(command, args, app, std::move(reply)); });
 }
 
 TextAnswer dispatch_parsed_text_now(std::string_view command, const nlohmann::ordered_json& args,

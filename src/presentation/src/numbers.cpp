@@ -16,6 +16,8 @@ std::string format_fixed(std::optional<double> value, int decimals, Language lan
     std::string shown(buffer.data(), written.ptr);
     // A tiny negative number reads 0.0000, not -0.0000.
     if (shown.front() == '-' && shown.find_first_not_of("0.", 1) == std::string::npos) shown.erase(0, 1);
+    // Croatian writes the decimal comma; the log and the JSON answers never pass through here.
+    if (language == Language::croatian) std::replace(shown.begin(), shown.end(), '.', ',');
     return shown;
 }
 
