@@ -93,6 +93,7 @@ public:
     std::ostream& console() const override { return console_; }
     std::ostream& diagnostics() const override { return diagnostics_; }
     std::optional<std::uint64_t> bootstrap_seed() const override { return seed_; }
+    presentation::Language language() const override { return run_.language(); }
 
 private:
     bridge::AppHandle& run_;

@@ -12,6 +12,7 @@
 #include "vexamor/bridge/arguments.hpp"
 #include "vexamor/engine/analysis.hpp"
 #include "vexamor/engine/observations.hpp"
+#include "vexamor/engine/refusals.hpp"
 #include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
@@ -43,6 +44,15 @@ using presentation::Placeholders;
 // A message of the bridge's own, in the language of the call.
 Failure message(const AppHandle& app, std::string_view id, const Placeholders& values = {}) {
     return fail(presentation::text(id, values, app.language()));
+}
+
+// The engine refuses in Croatian; a refusal of its table is written in the language of the call.
+Failure in_language(Failure failure, const AppHandle& app) {
+    if (app.language() == presentation::Language::croatian) return failure;
+    const auto refusal = engine::refusal_of(failure.message);
+    if (!refusal) return failure;
+    Placeholders values(refusal->values.begin(), refusal->values.end());
+    return message(app, refusal->id, values);
 }
 
 std::string compact(const Json& value) {
@@ -290,23 +300,27 @@ auto guarded(const Command& command, AppHandle& app, Call call) -> decltype(call
 }
 
 Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
-    return guarded(command, app, [&]() -> Answer {
+    Answer answer = guarded(command, app, [&]() -> Answer {
         ArgumentReader read{command.name, args};
         if (command.run) return command.run(read, app);
         TextAnswer text = command.write(read, app);
         if (!text) return text.failure();
         return Json::parse(*text);
     });
+    if (!answer) return in_language(answer.failure(), app);
+    return answer;
 }
 
 TextAnswer write_guarded(const Command& command, const Json& args, AppHandle& app) {
-    return guarded(command, app, [&]() -> TextAnswer {
+    TextAnswer text = guarded(command, app, [&]() -> TextAnswer {
         ArgumentReader read{command.name, args};
         if (command.write) return command.write(read, app);
         Answer answer = command.run(read, app);
         if (!answer) return answer.failure();
         return compact(answer.value());
     });
+    if (!text) return in_language(text.failure(), app);
+    return text;
 }
 
 void run(const Command& command, const Json& args, AppHandle& app, Reply& reply) {

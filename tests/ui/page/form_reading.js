@@ -89,8 +89,8 @@ byId('custom-unit').value = 'mol/L';
 check('typed custom unit', getSelectedUnit(), 'mol/L');
 await ui.set('unit', 'g/L');
 check('another unit hides and clears the companion', [shown('custom-unit'), byId('custom-unit').value, getSelectedUnit()], [false, '', 'g/L']);
-await ui.set('unit', 'ug/L');
-check('micro unit reads with a plain u', getSelectedUnit(), 'ug/L');
+await ui.set('unit', 'µg/L');
+check('micro unit reads as shown', getSelectedUnit(), 'µg/L');
 
 await ui.set('effect-unit', 'custom');
 check('empty custom effect unit', getSelectedEffectUnit(), 'custom');
