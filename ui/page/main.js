@@ -5,7 +5,7 @@ import { attachBlockPaste } from "./data.js";
 import { attachCompanionRules } from "./form.js";
 import { saveToLog } from "./log.js";
 import { clearMessages } from "./messages.js";
-import { fillMethodList } from "./methods.js";
+import { fillMethodList, nameMethodChoices } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { generatePDF } from "./report.js";
 import { calculateLC50 } from "./results.js";
@@ -36,6 +36,7 @@ async function initialisePage() {
     try {
         console.log("Vexamor loaded");
         await loadTexts();
+        nameMethodChoices();
         await loadUiStateOnStartup();
         fillEmptyTestDate();
         attachAutoSave();

@@ -9,6 +9,8 @@
 //   chart    the chart kind drawn for the result (charts.js) and its heading
 //   levels   the heights of the LC50, EC10 and EC90 markers on the chart's value scale
 
+import { onLanguageChange, t } from "./texts.js";
+
 // A regression record carries the levels its line is read at, on the model's own scale.
 const LEVELS_OF_RECORD = (result) => (result && result.levels) || {};
 // A chart of observed mortality marks 50 %, 10 % and 90 %.
@@ -59,10 +61,35 @@ export function methodFor(label) {
 // limits. A remembered form keeps the method it has.
 export const DEFAULT_METHOD = "Probit (najveća vjerodostojnost)";
 
-// One choice per row, the default chosen.
+// The method's name as the language shown writes it ("method.<command>"); the label stays the
+// stored value, the log's and the report's name for it.
+export function methodName(method) {
+    return t("method." + method.command, undefined, method.label);
+}
+
+// The heading of the method's chart in the language shown ("method.<command>.chart").
+export function chartTitle(method) {
+    return t("method." + method.command + ".chart", undefined, method.chart.title);
+}
+
+function nameChoices(list) {
+    for (const option of list.options) {
+        const method = methodFor(option.value);
+        if (method.label === option.value) option.textContent = methodName(method);
+    }
+}
+
+// One choice per row, the default chosen; the choices are named again when the language changes.
 export function fillMethodList() {
     const list = document.getElementById("method");
     if (!list) return;
-    list.replaceChildren(...METHODS.map((method) => new Option(method.label, method.label)));
+    list.replaceChildren(...METHODS.map((method) => new Option(methodName(method), method.label)));
     list.value = DEFAULT_METHOD;
+    onLanguageChange(() => nameChoices(list));
+}
+
+// Names the choices in the language the page's texts arrived in (called once they have).
+export function nameMethodChoices() {
+    const list = document.getElementById("method");
+    if (list) nameChoices(list);
 }

@@ -10,7 +10,7 @@ import {
     getFitInterpretation, getLimitsInterpretation, getLOECNOECInterpretation, getR2Interpretation,
 } from "./interpret.js";
 import { displayBridgeMissing, displayError, setButtonLoading } from "./messages.js";
-import { methodFor } from "./methods.js";
+import { chartTitle, methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import {
     basicSection, benchmarkSection, controlSection, effectTestSection, fitSection, memberOf, riskSection,
@@ -99,7 +99,7 @@ const EMPTY_EXPERIMENT = { data: { concentrations: [], total_organisms: [], dead
 
 // Fills the results area with a method's result record (a row of methods.js).
 export function displayResult(method, results) {
-    document.getElementById("chart-title").textContent = method.chart.title;
+    document.getElementById("chart-title").textContent = chartTitle(method);
     const isRegression = method.display === "regression";
     const methodLabel = fieldValue("method");
     const unit = getSelectedUnit();
