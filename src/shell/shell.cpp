@@ -1,6 +1,7 @@
 #include "vexamor/shell/shell.hpp"
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -431,6 +432,9 @@ int run_application(ShellHooks hooks) {
         g_printerr("Cannot start the desktop shell: the display cannot be opened\n");
         return EXIT_FAILURE;
     }
+    // GTK took the user's locale; numbers are written by the program's own rule for the language
+    // shown, so no library call may read or write them with the locale's decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
     g_set_prgname("vexamor");
     g_set_application_name(std::string(kProductName).c_str());
     Shell shell(std::move(hooks));

@@ -91,10 +91,10 @@ struct Channel {
     WebKitWebView* view;
     bridge::AppHandle* app;
     CommandLanes* lanes;
-    std::shared_ptr<LastReport> last_report = std::make_shared<LastReport>();
     // Known only to the bridge script in the top frame of this view's own pages: a message without
     // it comes from another frame (an inner frame has the message handler too) and gets nothing.
     std::string key;
+    std::shared_ptr<LastReport> last_report = std::make_shared<LastReport>();
 };
 
 // 128 random bits as hex. Should the kernel give none, GLib's generator stands in: its keys still
