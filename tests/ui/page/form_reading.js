@@ -160,18 +160,24 @@ check('bridge error', byId('error-container').textContent,
   'Greška: Nativno sučelje aplikacije nije dostupno. Pokrenite Vexamor kao desktop aplikaciju (iz izbornika aplikacija ili naredbom vexamor).');
 replaceNativeBridge(undefined);
 
-// Each message has its own timer: the first error's timer (5 s) empties the block even though a
-// second error was shown a second later.
-await ui.waitFor(() => byId('error-container').textContent === '');
-const clearedAfter = Date.now() - shownAt;
-if (clearedAfter < 4500) problems.push('error cleared after only ' + clearedAfter + ' ms');
+// A message stays until the next action or until it is closed: still there well after the
+// five seconds it once lasted.
+const bridgeMessage = byId('error-container').textContent;
+await ui.sleep(Math.max(0, 6000 - (Date.now() - shownAt)));
+check('the message stays', byId('error-container').textContent, bridgeMessage);
+byId('error-container').querySelector('.message-close').click();
+check('closed by its button', byId('error-container').textContent, '');
 displaySuccess('<b>Spremljeno</b>');
 check('success shown as text', [byId('success-container').textContent, byId('success-container').querySelector('b')],
   ['<b>Spremljeno</b>', null]);
 check('success box class', byId('success-container').firstElementChild.className, 'success');
-const successAt = Date.now();
-await ui.waitFor(() => byId('success-container').textContent === '');
-if (Date.now() - successAt < 2500) problems.push('success cleared too early');
+await ui.sleep(3500);
+check('success stays', byId('success-container').textContent, '<b>Spremljeno</b>');
+// the next action clears it
+byId('dead-organisms').value = '1\nx\n3';
+await ui.click('calculate-btn');
+await ui.waitFor(() => byId('error-container').textContent.includes('redak 2'));
+check('the next action cleared the success', byId('success-container').textContent, '');
 
 if (problems.length) fail(problems.length + ' problems:\n' + problems.join('\n'));
 return 'ok';
