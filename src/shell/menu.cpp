@@ -54,8 +54,8 @@ GtkWidget* language_menu(presentation::Language language) {
         GtkWidget* item = gtk_check_menu_item_new_with_label(text.c_str());
         gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(item), TRUE);
         gtk_widget_set_name(item, std::string(entry.widget_name).c_str());
-        const std::string detailed = "app." + std::string(kLanguageAction) +
-                                     "::" + std::string(presentation::language_code(entry.language));
+        const std::string detailed = "app." + std::string(kLanguageAction) + "::" +
+                                     std::string(presentation::language_code(entry.language));
         gtk_actionable_set_detailed_action_name(GTK_ACTIONABLE(item), detailed.c_str());
         gtk_menu_shell_append(GTK_MENU_SHELL(submenu), item);
     }

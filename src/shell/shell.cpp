@@ -216,7 +216,8 @@ void Shell::State::show_language(presentation::Language chosen) {
     const bool english = chosen == presentation::Language::english;
     for (auto& [label, open] : windows) {
         const WindowSpec* spec = find_window_spec(label);
-        gtk_window_set_title(open.window, std::string(presentation::text(spec->title_id, chosen)).c_str());
+        const std::string title(presentation::text(spec->title_id, chosen));
+        gtk_window_set_title(open.window, title.c_str());
         if (open.menu_bar != nullptr) {
             gtk_widget_destroy(open.menu_bar);
             open.menu_bar = build_menu_bar(chosen);

@@ -38,7 +38,8 @@ struct Manual {
 };
 
 TEST(ManualMessages, EveryQuotedMessageIsTheCataloguesText) {
-    const Manual manuals[] = {{"help.html", Language::croatian}, {"help-en.html", Language::english}};
+    const Manual manuals[] = {{"help.html", Language::croatian},
+                              {"help-en.html", Language::english}};
     const std::regex quote(R"re(<q class="message"( data-message="([^"]*)")?>([^<]*)</q>)re");
     for (const Manual& manual : manuals) {
         const std::string page = read_file(std::string(VEXAMOR_UI_DIR) + "/" + manual.file);
@@ -48,7 +49,8 @@ TEST(ManualMessages, EveryQuotedMessageIsTheCataloguesText) {
             ++quoted;
             const std::string id = (*it)[2];
             const std::string shown = collapse_spaces((*it)[3]);
-            ASSERT_FALSE(id.empty()) << manual.file << ": a quote without its message id: " << shown;
+            ASSERT_FALSE(id.empty()) << manual.file << ": a quote without its message id: "
+                                     << shown;
             const std::string_view text = presentation::text(id, manual.language);
             ASSERT_NE(text, id) << manual.file << ": no message " << id;
             EXPECT_TRUE(std::regex_match(shown, pattern_of(text)))

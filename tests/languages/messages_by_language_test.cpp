@@ -34,7 +34,8 @@ TEST(EngineRefusals, TheCroatianCatalogueHoldsTheEnginesOwnText) {
     for (const engine::RefusalText& refusal : engine::refusal_texts()) {
         std::string engine_text(refusal.text);
         if (!refusal.value_name.empty())
-            engine_text += "{" + std::string(refusal.value_name) + "}" + std::string(refusal.suffix);
+            engine_text +=
+                "{" + std::string(refusal.value_name) + "}" + std::string(refusal.suffix);
         EXPECT_EQ(presentation::text(refusal.id, Language::croatian), engine_text) << refusal.id;
         EXPECT_NE(presentation::text(refusal.id, Language::english), refusal.id) << refusal.id;
     }
@@ -51,7 +52,8 @@ struct Call {
 TEST(MessagesByLanguage, EachCallAnswersInItsLanguage) {
     const Call calls[] = {
         {"engine refusal", "calculate_lc50",
-         R"({"data": {"concentrations": [1, 2], "total_organisms": [10, 10], "dead_organisms": [1]}})",
+         R"({"data": {"concentrations": [1, 2], "total_organisms": [10, 10],
+            "dead_organisms": [1]}})",
          "engine.unequal_lengths", {}},
         {"engine refusal with a value", "calculate_trimmed_spearman_karber",
          R"({"data": {"concentrations": [1, 2, 4], "total_organisms": [10, 10, 10],

@@ -386,7 +386,8 @@ Answer dispatch_now(std::string_view command, std::string_view args_json, AppHan
 
 Answer dispatch_parsed_now(std::string_view command, const nlohmann::ordered_json& args,
                            AppHandle& app) {
-    return wait_for(app, [&](Reply reply) { dispatch_parsed(command, args, app, std::move(reply)); });
+    return wait_for(app,
+                    [&](Reply reply) { dispatch_parsed(command, args, app, std::move(reply)); });
 }
 
 TextAnswer dispatch_parsed_text_now(std::string_view command, const nlohmann::ordered_json& args,
