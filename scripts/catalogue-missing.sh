@@ -6,11 +6,14 @@ set -euo pipefail
 po_dir=${1:-"$(dirname "$0")/../po"}
 languages=(hr en)
 
-# "id<TAB>has-text" for every entry of one catalogue (msgcat joins continued lines first).
+# "id<TAB>has-text" for every entry of one catalogue; a text may go on over continued lines.
 entries() {
   msgcat --no-wrap --sort-output "$1" | awk '
-    /^msgid "/  { id = substr($0, 8, length($0) - 8); next }
-    /^msgstr "/ { if (id != "") print id "\t" ($0 != "msgstr \"\"") ; id = "" }'
+    function flush() { if (id != "") print id "\t" text; id = ""; state = "" }
+    /^msgid "/  { flush(); id = substr($0, 8, length($0) - 8); state = "id"; next }
+    /^msgstr "/ { state = "str"; text = ($0 != "msgstr \"\"") ? 1 : 0; next }
+    /^"/        { if (state == "str" && $0 != "\"\"") text = 1; next }
+    END         { flush() }'
 }
 
 tmp=$(mktemp -d)

@@ -1,6 +1,7 @@
 // Every id has a text in both catalogues, and the texts take the same placeholders.
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -17,14 +18,14 @@ std::set<std::string> ids_of(Language language) {
     return ids;
 }
 
+// The {name} placeholders of a text; braces around anything but a name (a JSON example such as
+// {"command": ...}) are text.
 std::multiset<std::string> placeholders_of(std::string_view text) {
+    static const std::regex placeholder(R"(\{([a-z_]+)\})");
     std::multiset<std::string> names;
-    for (std::size_t open = text.find('{'); open != std::string_view::npos;
-         open = text.find('{', open + 1)) {
-        const std::size_t close = text.find('}', open);
-        if (close == std::string_view::npos) break;
-        names.emplace(text.substr(open + 1, close - open - 1));
-    }
+    const std::string copy(text);
+    for (std::sregex_iterator it(copy.begin(), copy.end(), placeholder), end; it != end; ++it)
+        names.emplace((*it)[1]);
     return names;
 }
 

@@ -26,4 +26,12 @@ expect "no locale" "$english"
 expect "LANG=de_DE.UTF-8" "$english" LANG=de_DE.UTF-8
 expect "LC_MESSAGES before LANG" "$english" LANG=hr_HR.UTF-8 LC_MESSAGES=en_GB.UTF-8
 expect "LC_ALL before both" "$croatian" LANG=en_US.UTF-8 LC_MESSAGES=en_US.UTF-8 LC_ALL=hr_HR.UTF-8
+# The program's own lines too: the help and a batch line's refusal.
+for pair in "hr_HR.UTF-8|Upotreba:|zahtjevu nedostaje naziv naredbe" "en_US.UTF-8|Usage:|the request lacks the command's name"; do
+  IFS='|' read -r locale_name usage_line refusal <<<"$pair"
+  first=$(env LANG="$locale_name" LC_ALL= LC_MESSAGES= "$cli" --help | head -n 1)
+  [ "$first" = "$usage_line" ] || { echo "$locale_name help starts '$first'"; fail=1; }
+  answer=$(echo '{"command": 1}' | env LANG="$locale_name" LC_ALL= LC_MESSAGES= "$cli" batch)
+  [[ $answer == *"$refusal"* ]] || { echo "$locale_name batch refusal: $answer"; fail=1; }
+done
 exit $fail
