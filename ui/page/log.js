@@ -10,6 +10,16 @@ import { formatFixed, isFiniteNumber } from "./format.js";
 import { displayError, displaySuccess, messageText, setButtonLoading } from "./messages.js";
 import { nativeBridge } from "./native.js";
 import { saveCurrentUiState } from "./state.js";
+import { t } from "./texts.js";
+
+// The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
+const MESSAGES = {
+    "log.no_substance": "Molimo unesite naziv testirane tvari",
+    "log.no_data": "Nema podataka za spremanje",
+    "log.saved": "Podaci uspješno spremljeni u: {path}",
+    "log.failed": "Greška pri spremanju: {message}",
+};
+const say = (id, values) => t(id, values, MESSAGES[id]);
 
 const VALUE_COLUMNS = [
     // [header, where the value is read, decimals]
@@ -122,10 +132,6 @@ export function headerLine(full) {
     return (full ? headers.concat(LATER_COLUMNS.map((column) => column[0])) : headers).join(",");
 }
 
-// A success that carries notes (an entry cut off earlier and kept aside, another log than the
-// earlier entries) stays on the screen long enough to be read.
-const NOTES_CLEAR_MS = 20000;
-
 // The whole entry: header line (when asked), record line, three raw data lines, empty line, each
 // ended by the log's own line end.
 function buildLogEntry(form, result, data, time, withHeader, full, lineEnd) {
@@ -145,7 +151,7 @@ function buildLogEntry(form, result, data, time, withHeader, full, lineEnd) {
 
 export async function saveToLog() {
     await saveCurrentUiState();
-    const checked = readCheckedForm("Molimo unesite naziv testirane tvari", "Nema podataka za spremanje");
+    const checked = readCheckedForm(say("log.no_substance"), say("log.no_data"));
     if (!checked) return;
     const { form, data, args } = checked;
     setButtonLoading("save-btn", true);
@@ -160,10 +166,10 @@ export async function saveToLog() {
             lineEnd);
         const saved = await bridge.invoke("append_log_entry", { csvContent: entry, layout: format.layout });
         const notes = Array.isArray(saved.notes) ? saved.notes : [];
-        const message = ["Podaci uspješno spremljeni u: " + saved.path].concat(notes).join(" ");
-        displaySuccess(message, notes.length > 0 ? NOTES_CLEAR_MS : undefined);
+        const message = [say("log.saved", { path: saved.path })].concat(notes).join(" ");
+        displaySuccess(message);
     } catch (e) {
-        displayError("Greška pri spremanju: " + messageText(e));
+        displayError(say("log.failed", { message: messageText(e) }));
     } finally {
         setButtonLoading("save-btn", false, "Spremi");
     }

@@ -72,9 +72,8 @@ export function displayError(message) {
     showMessage("error-container", "error", text("message.error", { message: messageText(message) }));
 }
 
-// The second argument (how long an old-style message stayed) is no longer used: every message
-// stays until the next action.
-export function displaySuccess(message, _unused, actions = []) {
+// Every message stays until the next action; `actions` are buttons shown with it.
+export function displaySuccess(message, actions = []) {
     const error = document.getElementById("error-container");
     if (error) error.innerHTML = "";
     showMessage("success-container", "success", messageText(message), actions);
@@ -87,7 +86,7 @@ export function displayReportWritten(message) {
         ? [{ id: "open-report", label: text("message.open_report"),
             run: () => bridge.openReport().catch((error) => console.error("openReport:", error)) }]
         : [];
-    displaySuccess(message, undefined, actions);
+    displaySuccess(message, actions);
 }
 
 export function displayBridgeMissing() {

@@ -7,11 +7,22 @@ import { isFiniteNumber } from "./format.js";
 import { displayError, displayReportWritten, messageText, setButtonLoading } from "./messages.js";
 import { nativeBridge } from "./native.js";
 import { saveCurrentUiState } from "./state.js";
+import { t } from "./texts.js";
 
 const PNG_PREFIX = "data:image/png;base64,";
-export const REPORT_NO_ESTIMATE =
-    "iz ovih podataka nije moguće izračunati LC50/EC50, pa izvještaj nije izrađen. " +
-    "Provjerite koncentracije (potrebne su barem dvije različite).";
+// The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
+const MESSAGES = {
+    "report.no_estimate": "iz ovih podataka nije moguće izračunati LC50/EC50, pa izvještaj nije izrađen. Provjerite koncentracije (potrebne su barem dvije različite).",
+    "report.no_chart": "Graf nije pronađen - molimo prvo izračunajte rezultate",
+    "report.chart_failed": "Greška pri generiranju grafikona za PDF",
+    "report.calculate_first": "Najprije izračunajte LC50/EC50, a zatim generirajte PDF izvještaj",
+    "report.no_substance": "Molimo unesite naziv testirane tvari prije generiranja PDF-a",
+    "report.no_data": "Nema podataka za generiranje PDF-a",
+    "report.failed": "Greška pri generiranju PDF-a: {message}",
+    "report.written": "PDF izvještaj uspješno generiran: {path}",
+};
+const say = (id, values) => t(id, values, MESSAGES[id]);
+export const REPORT_NO_ESTIMATE = MESSAGES["report.no_estimate"];
 
 // An optional report value: sent as null when absent, not a number, or zero.
 function optionalValue(value) {
@@ -124,7 +135,7 @@ function buildReportArguments(form, result, data, chartPng) {
 function chartImage() {
     const canvas = document.getElementById("chart");
     if (!canvas) {
-        return { failed: "Graf nije pronađen - molimo prvo izračunajte rezultate" };
+        return { failed: say("report.no_chart") };
     }
     try {
         const address = canvas.toDataURL("image/png");
@@ -134,18 +145,17 @@ function chartImage() {
         return { png };
     } catch (e) {
         console.error("Greška pri generiranju PNG-a iz Canvas-a:", e);
-        return { failed: "Greška pri generiranju grafikona za PDF" };
+        return { failed: say("report.chart_failed") };
     }
 }
 
 export async function generatePDF() {
     await saveCurrentUiState();
     if (!resultsShown()) {
-        displayError("Najprije izračunajte LC50/EC50 prije generiranja PDF izvještaja");
+        displayError(say("report.calculate_first"));
         return;
     }
-    const checked = readCheckedForm("Molimo unesite naziv testirane tvari prije generiranja PDF-a",
-        "Nema podataka za generiranje PDF-a");
+    const checked = readCheckedForm(say("report.no_substance"), say("report.no_data"));
     if (!checked) return;
     const { form, data, args } = checked;
     setButtonLoading("print-btn", true);
@@ -155,7 +165,7 @@ export async function generatePDF() {
         // The report's headline value is required; a fit that could not place it (every group at one
         // concentration, for instance) is told in words, not as the bridge's argument error.
         if (!Number.isFinite(result.lc50)) {
-            displayError("Greška pri generiranju PDF-a: " + REPORT_NO_ESTIMATE);
+            displayError(say("report.failed", { message: say("report.no_estimate") }));
             return;
         }
         const chart = chartImage();
@@ -164,9 +174,9 @@ export async function generatePDF() {
             return;
         }
         const path = await nativeBridge().invoke("generate_pdf", buildReportArguments(form, result, data, chart.png));
-        displayReportWritten("PDF izvještaj uspješno generiran: " + path);
+        displayReportWritten(say("report.written", { path }));
     } catch (e) {
-        displayError("Greška pri generiranju PDF-a: " + messageText(e));
+        displayError(say("report.failed", { message: messageText(e) }));
     } finally {
         setButtonLoading("print-btn", false, "Ispiši PDF");
     }

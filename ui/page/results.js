@@ -17,9 +17,15 @@ import {
     statisticsSection,
 } from "./sections.js";
 import { saveCurrentUiState } from "./state.js";
+import { t } from "./texts.js";
 
 const CALCULATE_LABEL = "LC<sub>50</sub>/EC<sub>50</sub>";
-const CHART_FAILED_MESSAGE = "Grafikon se ne može nacrtati za ove rezultate.";
+// The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
+const MESSAGES = {
+    "results.chart_failed": "Grafikon se ne može nacrtati za ove rezultate.",
+    "results.too_few_rows": "Potrebno je najmanje 2 valjana reda podataka",
+};
+const say = (id, values) => t(id, values, MESSAGES[id]);
 
 
 function partialResponses(data) {
@@ -91,7 +97,7 @@ function drawChartSafely(method, results, unit) {
         drawChart(method, results, unit);
     } catch (error) {
         console.error("Crtanje grafikona nije uspjelo:", error);
-        displayError(CHART_FAILED_MESSAGE);
+        displayError(say("results.chart_failed"));
     }
 }
 
@@ -141,7 +147,7 @@ export async function calculateLC50() {
     const method = methodFor(fieldValue("method"));
     if (args.data.concentrations.length < 2) {
         clearShownResult();
-        displayError("Potrebno je najmanje 2 valjana reda podataka");
+        displayError(say("results.too_few_rows"));
         return;
     }
     setButtonLoading("calculate-btn", true);

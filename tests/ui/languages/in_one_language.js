@@ -77,7 +77,8 @@ await ui.waitFor(() => byId('success-container').textContent !== '' || byId('err
 check('report error', byId('error-container').textContent, '');
 const openReport = byId('success-container').querySelector('.message-action');
 check('open report button', openReport && openReport.dataset.label, texts['message.open_report']);
-check('report message ends with the path', /\.pdf$/.test(byId('success-container').textContent), true);
+const written = byId('success-container').textContent;
+check('report message', written.startsWith(fill(texts['report.written'], { path: '' })) && /\.pdf$/.test(written), true);
 
 // a refused calculation: the message in the language shown, the old result gone
 await ui.set('dead-organisms', '0\n0\n0\n10\n10\n10');
