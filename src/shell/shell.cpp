@@ -1,6 +1,5 @@
 #include "vexamor/shell/shell.hpp"
 
-#include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <map>
@@ -19,53 +18,13 @@
 #include "navigation.hpp"
 #include "remote_content_filter.hpp"
 #include "shell_app_handle.hpp"
+#include "shell_state.hpp"
 #include "transport.hpp"
-#include "vexamor/presentation/language.hpp"
-#include "vexamor/settings/language_choice.hpp"
 #include "window_table.hpp"
 
 extern "C" void vexamor_ui_register_resource(void);
 
 namespace vexamor::shell {
-
-struct OpenWindow {
-    GtkWindow* window = nullptr;
-    WebKitWebView* view = nullptr;
-    GtkWidget* column = nullptr;    // holds the menu bar (when shown) above the view
-    GtkWidget* menu_bar = nullptr;  // null for a window without the application menu
-    bool has_menu_bar = false;
-};
-
-struct Shell::State {
-    State(Shell& owner, ShellHooks extensions) : shell(owner), hooks(std::move(extensions)) {}
-
-    Shell& shell;
-    ShellHooks hooks;
-    ShellAppHandle app_handle{shell};
-    // Declared after the handle it runs commands with, so it is finished before the handle goes.
-    CommandLanes lanes;
-    GtkApplication* application = nullptr;
-    WebKitWebContext* context = nullptr;
-    std::map<std::string, OpenWindow, std::less<>> windows;
-    RemoteContentFilter remote_filter;
-    std::vector<std::string> waiting_for_filter;  // labels whose page loads once the filter is ready
-    // Read by commands on other threads; written on the user-interface thread only.
-    std::atomic<presentation::Language> language{presentation::language_of_environment()};
-    bool main_window_created = false;
-    bool shut_down = false;
-    int exit_status = EXIT_SUCCESS;
-
-    void set_up();
-    Result<void> open_main_window();
-    void show_from_menu(std::string_view label);
-    void stop_with_failure(const std::string& message);
-    Result<void> create_window(const WindowSpec& spec);
-    void load_page(const std::string& label);
-    void forget_window(const std::string& label);
-    void choose_stored_language();
-    void tick_language(presentation::Language shown);
-    void show_language(presentation::Language chosen);
-};
 
 namespace {
 
@@ -112,27 +71,17 @@ void on_about(GSimpleAction*, GVariant*, gpointer state) {
     state_of(state).show_from_menu(kAboutWindow);
 }
 
-// The language entries ask for a state ("hr", "en"); the action keeps the one shown.
-void on_language(GSimpleAction*, GVariant* value, gpointer state) {
-    const auto chosen = presentation::language_named(g_variant_get_string(value, nullptr));
-    if (!chosen) {
-        return;
-    }
-    state_of(state).shell.set_language(*chosen);
-}
-
 // The application's actions: the menu's entries (menu.hpp) activate them by name.
 constexpr GActionEntry kMenuActions[] = {
     {.name = "help", .activate = on_help},
     {.name = "homepage", .activate = on_homepage},
     {.name = "open_data", .activate = on_open_data},
     {.name = "about", .activate = on_about},
-    {.name = "language", .parameter_type = "s", .state = "'hr'", .change_state = on_language},
+    {.name = "language",
+     .parameter_type = "s",
+     .state = "'hr'",
+     .change_state = on_language_action},
 };
-
-// The page's own script re-reads its texts when told the language changed.
-constexpr const char* kLanguageChangedScript =
-    "window.dispatchEvent(new Event('vexamor-language'));";
 
 void on_startup(GApplication*, gpointer state) { state_of(state).set_up(); }
 
@@ -191,46 +140,6 @@ void Shell::State::show_from_menu(std::string_view label) {
     if (!shown) {
         stop_with_failure(std::string(find_window_spec(label)->failure_text) + ": " +
                           shown.message());
-    }
-}
-
-// A language picked in an earlier session wins over the locale.
-void Shell::State::choose_stored_language() {
-    if (auto stored = settings::load_language_choice(app_handle.configuration_folder())) {
-        if (auto named = presentation::language_named(*stored)) language = *named;
-    }
-    tick_language(language);
-}
-
-// The language entry ticked in every menu follows the action's state.
-void Shell::State::tick_language(presentation::Language shown) {
-    GAction* action = g_action_map_lookup_action(G_ACTION_MAP(application),
-                                                 std::string(kLanguageAction).c_str());
-    const std::string code(presentation::language_code(shown));
-    g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_string(code.c_str()));
-}
-
-// Titles and menus are rebuilt in place; a page of its own per language is loaded anew, the
-// others translate themselves, so the form on the main page keeps what the user typed.
-void Shell::State::show_language(presentation::Language chosen) {
-    const bool english = chosen == presentation::Language::english;
-    for (auto& [label, open] : windows) {
-        const WindowSpec* spec = find_window_spec(label);
-        const std::string title(presentation::text(spec->title_id, chosen));
-        gtk_window_set_title(open.window, title.c_str());
-        if (open.menu_bar != nullptr) {
-            gtk_widget_destroy(open.menu_bar);
-            open.menu_bar = build_menu_bar(chosen);
-            gtk_box_pack_start(GTK_BOX(open.column), open.menu_bar, FALSE, FALSE, 0);
-            gtk_box_reorder_child(GTK_BOX(open.column), open.menu_bar, 0);
-            gtk_widget_show_all(open.menu_bar);
-        }
-        if (page_in(*spec, english) != page_in(*spec, !english)) {
-            load_page(label);
-            continue;
-        }
-        webkit_web_view_evaluate_javascript(open.view, kLanguageChangedScript, -1, nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
     }
 }
 
@@ -385,22 +294,6 @@ void Shell::activate_menu(std::string_view menu_id) {
 }
 
 GtkApplication* Shell::application() const { return state_->application; }
-
-presentation::Language Shell::language() const { return state_->language; }
-
-void Shell::set_language(presentation::Language language) {
-    if (state_->language == language) {
-        return;
-    }
-    state_->language = language;
-    state_->tick_language(language);
-    const std::string code(presentation::language_code(language));
-    if (auto saved = settings::save_language_choice(state_->app_handle.configuration_folder(), code);
-        !saved) {
-        state_->app_handle.diagnostics() << "language: " << saved.message() << '\n';
-    }
-    state_->show_language(language);
-}
 
 std::vector<WindowInfo> Shell::windows() const {
     std::vector<WindowInfo> list;
