@@ -32,11 +32,8 @@ private:
 
 TEST(EngineRefusals, TheCroatianCatalogueHoldsTheEnginesOwnText) {
     for (const engine::RefusalText& refusal : engine::refusal_texts()) {
-        std::string engine_text(refusal.text);
-        if (!refusal.value_name.empty())
-            engine_text +=
-                "{" + std::string(refusal.value_name) + "}" + std::string(refusal.suffix);
-        EXPECT_EQ(presentation::text(refusal.id, Language::croatian), engine_text) << refusal.id;
+        EXPECT_EQ(presentation::text(refusal.id, Language::croatian), refusal.pattern)
+            << refusal.id;
         EXPECT_NE(presentation::text(refusal.id, Language::english), refusal.id) << refusal.id;
     }
 }
@@ -63,6 +60,10 @@ TEST(MessagesByLanguage, EachCallAnswersInItsLanguage) {
          R"({"data": {"concentrations": [1, 2, 4], "total_organisms": [10, 10, 10],
             "dead_organisms": [2, 5, 8]}, "trim": 0.7})",
          "bridge.trim_range", {{"command", "calculate_trimmed_spearman_karber"}, {"value", "0.7"}}},
+        {"a refusal composed of its parts", "calculate_spearman_karber",
+         R"({"data": {"concentrations": [1, 2, 4], "total_organisms": [10, 10, 10],
+            "dead_organisms": [2, 5, 8]}})",
+         "engine.untrimmed_both", {{"low", "20.00"}, {"high", "80.00"}}},
         {"arguments that are not JSON", "calculate_lc50", "{", "bridge.arguments_not_json", {}},
     };
     for (const Call& call : calls) {

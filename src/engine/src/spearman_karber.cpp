@@ -214,12 +214,12 @@ Record record_of(const ExperimentData& data, const SmoothedTest& test, const Est
 std::string missing_ends(const std::vector<Point>& points) {
     std::string missing;
     if (points.front().mortality > 0.0)
-        missing += "na najnižoj koncentraciji učinak je " + percent(points.front().mortality) +
-                   " % umjesto 0 %";
+        missing += std::string(messages::missing_low_opening) + percent(points.front().mortality) +
+                   std::string(messages::missing_low_closing);
     if (points.back().mortality < 1.0) {
-        if (!missing.empty()) missing += ", a ";
-        missing += "na najvišoj koncentraciji učinak je " + percent(points.back().mortality) +
-                   " % umjesto 100 %";
+        if (!missing.empty()) missing += messages::missing_ends_joined;
+        missing += std::string(messages::missing_high_opening) +
+                   percent(points.back().mortality) + std::string(messages::missing_high_closing);
     }
     return missing;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's refusals by message id, so a front end can write them in the user's language. The
-// engine answers in Croatian; each refusal of its message table has an id ("engine.<name>" in
-// the message catalogues, whose Croatian text is the engine's own, byte for byte).
+// engine answers in Croatian; each refusal of its table has an id ("engine.<name>" in the message
+// catalogues, whose Croatian text is the table's pattern, byte for byte).
 
 #include <optional>
 #include <span>
@@ -13,24 +13,19 @@
 namespace vexamor::engine {
 
 struct RefusalText {
-    std::string_view id;    // catalogue id
-    std::string_view text;  // the engine's Croatian text; for a refusal with a value, the part
-                            // before it
-    std::string_view value_name;  // empty: the text is the whole message; else the value after
-                                  // `text` and before `suffix` fills {value_name}
-    std::string_view suffix;
+    std::string_view id;  // catalogue id
+    std::string pattern;  // the engine's Croatian text, a value it fills in written {name}
 };
 
-// Every refusal the engine writes whole or as a text with one value.
+// Every refusal the engine writes, whole or with values filled in.
 std::span<const RefusalText> refusal_texts();
 
 struct Refusal {
     std::string_view id;
-    std::vector<std::pair<std::string_view, std::string>> values;
+    std::vector<std::pair<std::string_view, std::string>> values;  // {name} -> the value written
 };
 
-// The refusal `message` is, when it is one of the table's; nullopt for anything else (a message
-// composed from several parts stays as the engine wrote it).
+// The refusal `message` is, with the values it was written with; nullopt for any other message.
 std::optional<Refusal> refusal_of(std::string_view message);
 
 }  // namespace vexamor::engine
