@@ -2,6 +2,7 @@
 // the next action clears it or the user closes it: a report's path must still be there to read.
 
 import { escapeHtml } from "./format.js";
+import { canOpenReports, openWrittenReport } from "./native.js";
 import { t } from "./texts.js";
 
 // The Croatian originals stand in until the catalogue has arrived (or when there is no shell).
@@ -81,10 +82,9 @@ export function displaySuccess(message, actions = []) {
 
 // The report's success message carries a button that opens the report just written.
 export function displayReportWritten(message) {
-    const bridge = window.vexamor;
-    const actions = bridge && typeof bridge.openReport === "function"
+    const actions = canOpenReports()
         ? [{ id: "open-report", label: text("message.open_report"),
-            run: () => bridge.openReport().catch((error) => console.error("openReport:", error)) }]
+            run: () => openWrittenReport().catch((error) => console.error("openReport:", error)) }]
         : [];
     displaySuccess(message, actions);
 }

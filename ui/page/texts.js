@@ -3,6 +3,8 @@
 // own markup such as <sub>, never user text), data-placeholder, data-title. When the shell
 // switches language it fires "vexamor-language" and the page reads its texts again.
 
+import { nativeBridge } from "./native.js";
+
 let catalogue = {};
 let language = document.documentElement.lang || "hr";
 const listeners = [];
@@ -46,7 +48,7 @@ export function applyTexts(root = document) {
 // Reads the catalogue through the shell and applies it; without the shell the page keeps the
 // texts it was written with.
 export async function loadTexts() {
-    const bridge = window.vexamor;
+    const bridge = nativeBridge();
     if (!bridge) return;
     try {
         const answer = await bridge.invoke("texts", {});
