@@ -6,48 +6,42 @@
 //   command  the analysis command; it takes { data } and answers the method's result record
 //   display  the result sections: "regression" for a fitted line (slope, intercept, R²),
 //            "estimate" for a method without one (confidence limits, count of groups)
-//   chart    the chart kind drawn for the result (charts.js) and its heading
-//   levels   the heights of the LC50, EC10 and EC90 markers on the chart's value scale
+//   chart    the chart block's heading (and the kind of result it shows)
 
 import { onLanguageChange, t } from "./texts.js";
-
-// A regression record carries the levels its line is read at, on the model's own scale.
-const LEVELS_OF_RECORD = (result) => (result && result.levels) || {};
-// A chart of observed mortality marks 50 %, 10 % and 90 %.
-const MORTALITY_LEVELS = () => ({ lc50: 0.5, ec10: 0.1, ec90: 0.9 });
 
 export const METHODS = [
     {
         label: "Probit", command: "calculate_lc50", display: "regression",
-        chart: { kind: "probit", title: "Probit regresijska analiza" }, levels: LEVELS_OF_RECORD,
+        chart: { kind: "probit", title: "Probit regresijska analiza" },
     },
     {
         label: "Logit", command: "calculate_logit", display: "regression",
-        chart: { kind: "logit", title: "Logit regresijska analiza" }, levels: LEVELS_OF_RECORD,
+        chart: { kind: "logit", title: "Logit regresijska analiza" },
     },
     {
         label: "Weibull", command: "calculate_weibull", display: "regression",
-        chart: { kind: "weibull", title: "Weibull regresijska analiza" }, levels: LEVELS_OF_RECORD,
+        chart: { kind: "weibull", title: "Weibull regresijska analiza" },
     },
     {
         label: "Spearman–Kärber", command: "calculate_spearman_karber", display: "estimate",
-        chart: { kind: "mortality", title: "Spearman–Kärber analiza" }, levels: MORTALITY_LEVELS,
+        chart: { kind: "mortality", title: "Spearman–Kärber analiza" },
     },
     {
         label: "Probit (najveća vjerodostojnost)", command: "calculate_probit_ml", display: "regression",
-        chart: { kind: "probit", title: "Probit analiza (najveća vjerodostojnost)" }, levels: LEVELS_OF_RECORD,
+        chart: { kind: "probit", title: "Probit analiza (najveća vjerodostojnost)" },
     },
     {
         label: "Logit (najveća vjerodostojnost)", command: "calculate_logit_ml", display: "regression",
-        chart: { kind: "logit", title: "Logit analiza (najveća vjerodostojnost)" }, levels: LEVELS_OF_RECORD,
+        chart: { kind: "logit", title: "Logit analiza (najveća vjerodostojnost)" },
     },
     {
         label: "Weibull (najveća vjerodostojnost)", command: "calculate_weibull_ml", display: "regression",
-        chart: { kind: "weibull", title: "Weibull analiza (najveća vjerodostojnost)" }, levels: LEVELS_OF_RECORD,
+        chart: { kind: "weibull", title: "Weibull analiza (najveća vjerodostojnost)" },
     },
     {
         label: "Obrezani Spearman–Kärber", command: "calculate_trimmed_spearman_karber", display: "estimate",
-        chart: { kind: "mortality", title: "Obrezani Spearman–Kärber analiza" }, levels: MORTALITY_LEVELS,
+        chart: { kind: "mortality", title: "Obrezani Spearman–Kärber analiza" },
     },
 ];
 

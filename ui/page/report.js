@@ -1,19 +1,19 @@
 // The "Ispiši PDF" action: takes the form's result (the one on the screen when the form is
-// unchanged) and the chart from the canvas as a PNG, and asks the native side to write the
+// unchanged) and its chart as a PNG, and asks the native side to write the
 // one-page report.
 
 import { noecTestName, readCheckedForm, recalculate, resultsShown } from "./actions.js";
+import { chartPng } from "./chart.js";
 import { isFiniteNumber } from "./format.js";
 import { displayError, displayReportWritten, messageText, setButtonLoading } from "./messages.js";
+import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { saveCurrentUiState } from "./state.js";
 import { t } from "./texts.js";
 
-const PNG_PREFIX = "data:image/png;base64,";
 // The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
 const MESSAGES = {
     "report.no_estimate": "iz ovih podataka nije moguće izračunati LC50/EC50, pa izvještaj nije izrađen. Provjerite koncentracije (potrebne su barem dvije različite).",
-    "report.no_chart": "Graf nije pronađen - molimo prvo izračunajte rezultate",
     "report.chart_failed": "Greška pri generiranju grafikona za PDF",
     "report.calculate_first": "Najprije izračunajte LC50/EC50, a zatim generirajte PDF izvještaj",
     "report.no_substance": "Molimo unesite naziv testirane tvari prije generiranja PDF-a",
@@ -130,21 +130,13 @@ function buildReportArguments(form, result, data, chartPng) {
     };
 }
 
-// The canvas as base64 PNG text without the data-address prefix; the error message when the
+// The chart as base64 PNG text, drawn natively from the result; the error message when the
 // chart cannot be had, already shown to the user.
-function chartImage() {
-    const canvas = document.getElementById("chart");
-    if (!canvas) {
-        return { failed: say("report.no_chart") };
-    }
+async function chartImage(command, result) {
     try {
-        const address = canvas.toDataURL("image/png");
-        if (!address.startsWith(PNG_PREFIX)) throw new Error("canvas did not yield a PNG: " + address.slice(0, 32));
-        const png = address.slice(PNG_PREFIX.length);
-        console.log("PNG generiran iz Canvas-a, veličina:", png.length);
-        return { png };
+        return { png: await chartPng(command, result) };
     } catch (e) {
-        console.error("Greška pri generiranju PNG-a iz Canvas-a:", e);
+        console.error("chart_png:", e);
         return { failed: say("report.chart_failed") };
     }
 }
@@ -168,7 +160,7 @@ export async function generatePDF() {
             displayError(say("report.failed", { message: say("report.no_estimate") }));
             return;
         }
-        const chart = chartImage();
+        const chart = await chartImage(methodFor(form.method).command, result);
         if (chart.failed) {
             displayError(chart.failed);
             return;

@@ -1,7 +1,7 @@
 // The calculate action and the result display: the sections (sections.js), the chart, the
 // interpretation and the data table. Nothing in a display depends on a value being present.
 
-import { drawChart } from "./charts.js";
+import { showChart } from "./chart.js";
 import { analysisArguments, readExperiment } from "./data.js";
 import { fieldValue, getSelectedUnit } from "./form.js";
 import { escapeHtml, formatFixed } from "./format.js";
@@ -22,7 +22,6 @@ import { t } from "./texts.js";
 const CALCULATE_LABEL = "LC<sub>50</sub>/EC<sub>50</sub>";
 // The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
 const MESSAGES = {
-    "results.chart_failed": "Grafikon se ne može nacrtati za ove rezultate.",
     "results.too_few_rows": "Potrebno je najmanje 2 valjana reda podataka",
 };
 const say = (id, values) => t(id, values, MESSAGES[id]);
@@ -90,17 +89,6 @@ function replaceChartExtras(results, extra, unit, experiment) {
     document.querySelector("#results-container .chart-container").appendChild(wrapper);
 }
 
-// A chart that cannot be drawn (a degenerate fit, say) must not hide the numbers or the
-// interpretation; the user gets a plain message and the details go to the console.
-function drawChartSafely(method, results, unit) {
-    try {
-        drawChart(method, results, unit);
-    } catch (error) {
-        console.error("Crtanje grafikona nije uspjelo:", error);
-        displayError(say("results.chart_failed"));
-    }
-}
-
 const EMPTY_EXPERIMENT = { data: { concentrations: [], total_organisms: [], dead_organisms: [] }, control: null };
 
 // Fills the results area with a method's result record (a row of methods.js).
@@ -123,7 +111,7 @@ export function displayResult(method, results) {
         statisticsSection(results, isRegression);
     document.getElementById("results-container").style.display = "block";
 
-    drawChartSafely(method, results, unit);
+    showChart(method.command, results);
     replaceChartExtras(results, extra, unit, experiment);
     // New results open below the form, out of sight on a small screen.
     document.getElementById("results-container").scrollIntoView({ block: "start", behavior: "smooth" });

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "chart_command.hpp"
 #include "observed_answer.hpp"
 #include "report_command.hpp"
 #include "texts_command.hpp"
@@ -270,6 +271,9 @@ constexpr Command commands[]{
     {"read_log_format", CommandKind::ordered, &read_log_format},
     {"append_log_entry", CommandKind::stores, &append_log_entry},
     {"generate_pdf", CommandKind::stores, &generate_pdf},
+    // Pure: a chart keeps nothing and touches no file (see chart_command.hpp).
+    {"chart_svg", CommandKind::analysis, &run_chart_svg},
+    {"chart_png", CommandKind::analysis, &run_chart_png},
     {"open_help_window", CommandKind::ordered, nullptr, &open_help_window},
     {"texts", CommandKind::analysis, &run_texts},
 };

@@ -22,7 +22,8 @@ async function calculateAndCheck(unit) {
   await ui.waitFor(() => byId('results-content').textContent !== '' && !byId('calculate-btn').disabled);
   await imagesSettled();
   const results = byId('results-container');
-  const injected = results.querySelectorAll('img, b, script');
+  // The chart's own picture is the one image the results hold; the unit is drawn inside it.
+  const injected = results.querySelectorAll('img:not(#chart > img), b, script');
   if (injected.length) fail('markup from user text became elements: ' + injected[0].outerHTML);
   if (!byId('results-content').textContent.includes(' ' + unit)) fail('unit not shown as typed');
   const header = results.querySelector('.table-section th').textContent;

@@ -1,8 +1,7 @@
 // The maximum-likelihood methods and the trimmed Spearman–Kärber end to end on screen, from a
 // form with a control row and decimal commas: the arguments the page sends, the values with their
 // 95 % limits, the goodness of fit, the control's verdict, the NOEC/LOEC test with its p-values,
-// the trim, and the chart (the fitted line and the LC50's limits as a bar on the 50 % level).
-const { regressionGeometry, mortalityGeometry } = await ui.module('page/charts.js');
+// the trim, and the chart.
 const { replaceNativeBridge } = await ui.module('page/native.js');
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
@@ -109,22 +108,8 @@ for (const m of methods) {
   const rows = Array.from(document.querySelectorAll('#chart-extras-wrapper tbody tr')).map((tr) => tr.children[0].textContent);
   check(m.method + ' table', rows, ['0 (kontrola)', '1.000', '2.000', '4.000', '8.000', '16.000', 'UKUPNO/PROSJEK']);
 
-  // The chart: points, the fitted line and the LC50's limits on the 50 % level.
-  if (ml) {
-    const g = regressionGeometry(m.kind, r, r.levels);
-    if (g.points.length !== 5 || g.line.length !== 101) fail(m.method + ': chart points/line');
-    const bar = g.limitsBar;
-    if (!bar || !(bar.left < g.markers.lc50.x && g.markers.lc50.x < bar.right)) fail(m.method + ': limits bar ' + JSON.stringify(bar));
-    if (Math.abs(bar.y - g.markers.lc50.y) > 1e-9) fail(m.method + ': bar off the 50 % level');
-    // The fitted line passes through the LC50 marker.
-    const near = g.line.reduce((best, p) => (Math.abs(p.x - g.markers.lc50.x) < Math.abs(best.x - g.markers.lc50.x) ? p : best));
-    if (Math.abs(near.y - g.markers.lc50.y) > 3) fail(m.method + ': line misses the LC50 marker by ' + (near.y - g.markers.lc50.y));
-    const legend = byId('chart-legend') ? byId('chart-legend').textContent : document.body.textContent;
-    if (!legend.includes('95% CI LC₅₀: ' + fix(r.lower, 3))) fail(m.method + ': legend without the limits');
-  } else {
-    const g = mortalityGeometry(r, { lc50: 0.5, ec10: 0.1, ec90: 0.9 });
-    if (g.points.length !== 5) fail('trimmed chart points ' + g.points.length);
-  }
+  // The chart: drawn natively and shown as a picture (its content is tested with the model).
+  await ui.waitFor(() => document.querySelector('#chart img[src^="data:image/svg+xml"]'));
   byId('results-container').scrollIntoView();
   await ui.sleep(300);
   await ui.snapshot('main', 'page-' + m.command + '.png');
