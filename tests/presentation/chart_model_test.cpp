@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -230,19 +231,26 @@ struct TickCase {
 
 class LogTicks : public ::testing::TestWithParam<TickCase> {};
 
+// The labels as English writes them; Croatian writes the same with a decimal comma.
 TEST_P(LogTicks, ReadAsDecadesOrOneTwoFive) {
     const TickCase c = GetParam();
     engine::ExperimentData data{{c.low, c.high}, {10, 10}, {2, 8}};
-    const ChartModel chart = dose_response_chart(form_in("mg/L"), "calculate_spearman_karber",
-                                                 Json::object(), counted_groups(data_argument(data)));
-    std::vector<std::string> labels;
-    for (const Tick& tick : chart.x.ticks) {
-        labels.push_back(tick.label);
-        EXPECT_GE(tick.at, chart.x.from);
-        EXPECT_LE(tick.at, chart.x.to);
+    for (const Language language : {Language::english, Language::croatian}) {
+        const ChartModel chart =
+            dose_response_chart(form_in("mg/L"), "calculate_spearman_karber", Json::object(),
+                                counted_groups(data_argument(data)), language);
+        std::vector<std::string> labels;
+        for (const Tick& tick : chart.x.ticks) {
+            labels.push_back(tick.label);
+            EXPECT_GE(tick.at, chart.x.from);
+            EXPECT_LE(tick.at, chart.x.to);
+        }
+        EXPECT_TRUE(chart.x.logarithmic);
+        std::vector<std::string> expected = c.labels;
+        if (language == Language::croatian)
+            for (std::string& label : expected) std::replace(label.begin(), label.end(), '.', ',');
+        EXPECT_EQ(labels, expected);
     }
-    EXPECT_TRUE(chart.x.logarithmic);
-    EXPECT_EQ(labels, c.labels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
