@@ -78,6 +78,6 @@ export async function recalculate(form, args) {
     const shown = lastAnalysisAnswer();
     if (shown && resultsShown() && shown.request === analysisRequest(method.command, args)) return shown.answer;
     const result = await bridge.invoke(method.command, args);
-    displayResult(method, result);
+    await displayResult(method, result, args);
     return result;
 }

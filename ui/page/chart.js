@@ -1,21 +1,9 @@
 // The result's chart, drawn natively (chart_svg) from the result and the counts it was analysed
 // from; the page only shows the picture. The same drawing goes into the report.
 
-import { fieldValue, getSelectedEffectUnit, getSelectedOrganism, getSelectedUnit, getTestDuration } from "./form.js";
+import { formTexts } from "./form.js";
 import { displayError, messageText } from "./messages.js";
 import { lastAnalysisAnswer, nativeBridge } from "./native.js";
-
-// The form's texts the chart prints (the unit in the axis title and the legend).
-export function chartForm() {
-    return {
-        testSubstance: fieldValue("test-substance"),
-        organism: getSelectedOrganism(),
-        testDate: fieldValue("test-date"),
-        testDuration: getTestDuration(),
-        concentrationUnit: getSelectedUnit(),
-        effectUnit: getSelectedEffectUnit(),
-    };
-}
 
 // The arguments the result was analysed from, when it is the latest analysis answer (or one of
 // its observation times): their counts give each observed proportion its binomial limits.
@@ -32,13 +20,15 @@ function countsBehind(command, result) {
     if (shown.answer === result && args.data) return { data: args.data };
     const times = shown.answer && Array.isArray(shown.answer.times) ? shown.answer.times : [];
     const entry = times.find((t) => t && t.result === result);
-    if (entry && args.observations) return { observations: args.observations, time: entry.time };
+    // One time of an observations answer: the whole answer with its time, so the native side
+    // finds that time's counts the way the log and the report do.
+    if (entry && args.observations) return { result: shown.answer, observations: args.observations, time: entry.time };
     return {};
 }
 
 // The chart_svg arguments for a result of `command`.
 export function chartRequest(command, result) {
-    return { form: chartForm(), command, result, ...countsBehind(command, result) };
+    return { form: formTexts(), command, result, ...countsBehind(command, result) };
 }
 
 // An SVG drawing as a picture: shown as an image, nothing in it can run or reach the page.
@@ -64,7 +54,7 @@ export async function timeResponsePictures(command, answer, width = 600) {
         }
     }
     const request = {
-        form: chartForm(), command, result: answer, ...counts, view: "time_response",
+        form: formTexts(), command, result: answer, ...counts, view: "time_response",
         width, height: Math.round(width * 0.7),
     };
     const drawn = await nativeBridge().invoke("chart_svg", request);

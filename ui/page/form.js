@@ -71,3 +71,15 @@ export function attachCompanionRules() {
         if (list) list.addEventListener("change", () => applyCompanionRule(listId));
     }
 }
+
+// The form's texts the screen, the log and the report print beside the numbers.
+export function formTexts() {
+    return {
+        testSubstance: fieldValue("test-substance"),
+        organism: getSelectedOrganism(),
+        testDate: fieldValue("test-date"),
+        testDuration: getTestDuration(),
+        concentrationUnit: getSelectedUnit(),
+        effectUnit: getSelectedEffectUnit(),
+    };
+}

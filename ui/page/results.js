@@ -1,21 +1,15 @@
-// The calculate action and the result display: the sections (sections.js), the chart, the
-// interpretation and the data table. Nothing in a display depends on a value being present.
+// The calculate action and the result display. The native side says what a result means
+// (present_result: sections, interpretations, warnings, validity, data table); the page draws
+// the chart and renders what it is given.
 
 import { showChart } from "./chart.js";
-import { analysisArguments, readExperiment } from "./data.js";
-import { fieldValue, getSelectedUnit } from "./form.js";
-import { escapeHtml, formatFixed } from "./format.js";
-import {
-    createResultsTable, getChecksInterpretation, getControlInterpretation, getEC90EC10Interpretation,
-    getFitInterpretation, getLimitsInterpretation, getLOECNOECInterpretation, getR2Interpretation,
-} from "./interpret.js";
+import { analysisArguments } from "./data.js";
+import { fieldValue, formTexts } from "./form.js";
+import { dataTableMarkup, interpretationsMarkup } from "./interpret.js";
 import { displayBridgeMissing, displayError, setButtonLoading } from "./messages.js";
-import { chartTitle, methodFor } from "./methods.js";
+import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
-import {
-    basicSection, benchmarkSection, controlSection, effectTestSection, fitSection, memberOf, riskSection,
-    statisticsSection,
-} from "./sections.js";
+import { sectionsMarkup } from "./sections.js";
 import { saveCurrentUiState } from "./state.js";
 import { t } from "./texts.js";
 
@@ -26,93 +20,56 @@ const MESSAGES = {
 };
 const say = (id, values) => t(id, values, MESSAGES[id]);
 
-
-function partialResponses(data) {
-    let count = 0;
-    for (let i = 0; i < data.dead_organisms.length; i++) {
-        if (data.dead_organisms[i] > 0 && data.dead_organisms[i] < data.total_organisms[i]) count++;
-    }
-    return count;
+// What present_result and save_log_csv read: the form, the command, its record and the groups
+// the record was computed from (the analysis arguments: data, control).
+export function recordedAnalysis(form, command, result, args) {
+    const recorded = { form, command, result };
+    if (args && args.data) recorded.data = args.data;
+    if (args && args.control) recorded.control = args.control;
+    if (args && args.observations) recorded.observations = args.observations;
+    if (args && typeof args.control_limit === "number") recorded.control_limit = args.control_limit;
+    return recorded;
 }
 
-// What the checks line covers for this record: R² for least squares, the χ² p for maximum
-// likelihood, the LC50's limits where the method gives them, the control where there is one.
-function checksOf(results, data) {
-    const checks = {
-        concentrations: data.concentrations.length, partialResponses: partialResponses(data),
-        control: memberOf(results, "control"),
+// The markup of a presentation: the results (validity banner, warnings, sections) and the block
+// of interpretations and the data table.
+export function presentationMarkup(presentation) {
+    return {
+        results: sectionsMarkup(presentation),
+        extras: interpretationsMarkup(presentation, presentation.interpretations_heading) +
+            '<div class="table-section">' + dataTableMarkup(presentation.data, presentation.data.heading) + "</div>",
     };
-    const fit = memberOf(results, "goodness_of_fit");
-    if (fit && typeof fit === "object") checks.fitP = fit.p_value;
-    else if (results !== null && typeof results === "object" && "r_squared" in results) checks.r2 = results.r_squared;
-    if (memberOf(results, "lower") !== undefined) {
-        checks.limitsEstimable = isFinite(memberOf(results, "lower")) && memberOf(results, "lower") !== null &&
-            isFinite(memberOf(results, "upper")) && memberOf(results, "upper") !== null;
-    }
-    return checks;
 }
 
-function interpretationMarkup(results, extra, unit, data) {
-    const lc50 = formatFixed(memberOf(results, "lc50"), 4);
-    const lc50Text = lc50 === "N/A" ? lc50 : escapeHtml(lc50 + " " + unit);
-    const lines = ["LC<sub>50</sub>/EC<sub>50</sub> = " + lc50Text + " (srednja letalna/efektivna koncentracija)"];
-    const fit = memberOf(results, "goodness_of_fit");
-    const hasR2 = results !== null && typeof results === "object" && "r_squared" in results && !fit;
-    if (hasR2) lines.push(escapeHtml(getR2Interpretation(results.r_squared)));
-    if (fit) lines.push(escapeHtml(getFitInterpretation(fit)));
-    if (memberOf(results, "lower") !== undefined) {
-        lines.push(escapeHtml(getLimitsInterpretation(memberOf(results, "lower"), memberOf(results, "upper"))));
-    }
-    if (memberOf(results, "control")) lines.push(escapeHtml(getControlInterpretation(results.control)));
-    const ec10 = memberOf(extra, "ec10");
-    const ec90 = memberOf(extra, "ec90");
-    if (ec10 > 0 && ec90 > 0) lines.push(escapeHtml(getEC90EC10Interpretation(ec90, ec10)));
-    const loec = memberOf(extra, "loec");
-    const noec = memberOf(extra, "noec");
-    if (loec !== null && loec !== undefined && noec !== null && noec !== undefined) {
-        lines.push(escapeHtml(getLOECNOECInterpretation(loec, noec)));
-    }
-    lines.push(escapeHtml(getChecksInterpretation(checksOf(results, data))));
-    const items = lines.map((line) => '<p class="interpretation-line">• ' + line + "</p>").join("");
-    return '<div class="interpretation-section"><div class="result-section">' +
-        "<h3>Interpretacija rezultata</h3>" + items + "</div></div>";
+// Renders one record's presentation (the answer of present_result) into `container`, whole.
+export function renderPresentation(container, presentation) {
+    const markup = presentationMarkup(presentation);
+    container.innerHTML = '<div class="results-part">' + markup.results + "</div>" +
+        '<div class="chart-extras">' + markup.extras + "</div>";
 }
 
 // Exactly one interpretation-and-data block sits under the canvas.
-function replaceChartExtras(results, extra, unit, experiment) {
+function replaceChartExtras(markup) {
     const previous = document.getElementById("chart-extras-wrapper");
     if (previous) previous.remove();
     const wrapper = document.createElement("div");
     wrapper.id = "chart-extras-wrapper";
-    wrapper.innerHTML = interpretationMarkup(results, extra, unit, experiment.data) +
-        '<div class="table-section">' + createResultsTable(experiment.data, unit, experiment.control) + "</div>";
+    wrapper.innerHTML = markup;
     document.querySelector("#results-container .chart-container").appendChild(wrapper);
 }
 
-const EMPTY_EXPERIMENT = { data: { concentrations: [], total_organisms: [], dead_organisms: [] }, control: null };
-
-// Fills the results area with a method's result record (a row of methods.js).
-export function displayResult(method, results) {
-    document.getElementById("chart-title").textContent = chartTitle(method);
-    const isRegression = method.display === "regression";
-    const methodLabel = fieldValue("method");
-    const unit = getSelectedUnit();
-    const read = readExperiment();
-    const experiment = read.data ? read : EMPTY_EXPERIMENT;
-    const extra = memberOf(results, "additional_values");
-
-    document.getElementById("results-content").innerHTML =
-        basicSection(results, extra, methodLabel, unit, !isRegression) +
-        fitSection(results) +
-        controlSection(results) +
-        effectTestSection(extra, unit) +
-        benchmarkSection(extra, unit) +
-        riskSection(extra, unit) +
-        statisticsSection(results, isRegression);
+// Fills the results area with a method's result record (a row of methods.js) and the analysis
+// arguments it was computed from.
+export async function displayResult(method, results, args) {
+    const bridge = nativeBridge();
+    const form = formTexts();
+    const presentation = await bridge.invoke("present_result", recordedAnalysis(form, method.command, results, args));
+    const markup = presentationMarkup(presentation);
+    document.getElementById("chart-title").textContent = presentation.title;
+    document.getElementById("results-content").innerHTML = markup.results;
     document.getElementById("results-container").style.display = "block";
-
     showChart(method.command, results);
-    replaceChartExtras(results, extra, unit, experiment);
+    replaceChartExtras(markup.extras);
     // New results open below the form, out of sight on a small screen.
     document.getElementById("results-container").scrollIntoView({ block: "start", behavior: "smooth" });
 }
@@ -146,7 +103,7 @@ export async function calculateLC50() {
             return;
         }
         const results = await bridge.invoke(method.command, args);
-        displayResult(method, results);
+        await displayResult(method, results, args);
     } catch (failure) {
         clearShownResult();
         displayError(failure);

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "chart_command.hpp"
+#include "log_entry_command.hpp"
 #include "observed_answer.hpp"
+#include "recorded_analysis.hpp"
 #include "report_command.hpp"
 #include "texts_command.hpp"
 #include "vexamor/bridge/arguments.hpp"
@@ -15,6 +17,7 @@
 #include "vexamor/engine/observations.hpp"
 #include "vexamor/engine/refusals.hpp"
 #include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/presentation/presentation.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
 #include "vexamor/text_forms.hpp"
@@ -38,6 +41,7 @@ struct Command {
     RunCommand run = nullptr;
     StartCommand start = nullptr;
     WriteCommand write = nullptr;
+    bool answers_record = false;  // an analysis: answers a method's record
 };
 
 using presentation::Placeholders;
@@ -192,7 +196,14 @@ Answer read_log_header(ArgumentReader&, AppHandle& app) {
     return header->has_value() ? Json(std::move(**header)) : Json(nullptr);
 }
 
+// The entry built natively from a recorded analysis ({"form", "command", "result"} or
+// {"form", "analysis"}), or, as before, the CSV text a page composed.
 Answer save_log_csv(ArgumentReader& read, AppHandle& app) {
+    if (is_recorded_analysis(read.arguments())) {
+        auto recorded = read_recorded_analysis(read, app);
+        if (!recorded) return recorded.failure();
+        return log_recorded_analysis(*recorded, app);
+    }
     const std::string content = read.text("csvContent");
     // Pages send whether their content starts with the header line; the log appends the content
     // as given either way, so the flag is only checked.
@@ -202,6 +213,22 @@ Answer save_log_csv(ArgumentReader& read, AppHandle& app) {
     if (!appended) return appended.failure();
     for (const std::string& note : appended->notes) app.console() << note << '\n';
     return Json(std::move(appended->path));
+}
+
+// What a person reads of a record (or of each time of an observations answer).
+Answer present_result(ArgumentReader& read, AppHandle& app) {
+    auto recorded = read_recorded_analysis(read, app);
+    if (!recorded) return recorded.failure();
+    const auto present = [&](const ShownRecord& shown) {
+        return presentation::to_json(presentation::present(recorded->form, recorded->command,
+                                                           shown.record, shown.data,
+                                                           app.language()));
+    };
+    if (!recorded->endpoint) return present(recorded->records.front());
+    Json times = Json::array();
+    for (const ShownRecord& shown : recorded->records)
+        times.push_back(Json{{"time", shown.time ? Json(*shown.time) : Json(nullptr)}, {"presentation", present(shown)}});
+    return Json{{"endpoint", *recorded->endpoint}, {"times", std::move(times)}};
 }
 
 // The layout and line end the page composes the next entry in; a log of neither layout is refused.
@@ -249,20 +276,22 @@ void open_help_window(AppHandle& app, Reply reply) {
 constexpr Command commands[]{
     // The analyses write their answers straight from their records.
     {"calculate_lc50", CommandKind::analysis, nullptr, nullptr,
-     &resampling_analysis<engine::ProbitResult, &engine::calculate_lc50>},
+     &resampling_analysis<engine::ProbitResult, &engine::calculate_lc50>, true},
     {"calculate_logit", CommandKind::analysis, nullptr, nullptr,
-     &resampling_analysis<engine::LogitResult, &engine::calculate_logit>},
+     &resampling_analysis<engine::LogitResult, &engine::calculate_logit>, true},
     {"calculate_weibull", CommandKind::analysis, nullptr, nullptr,
-     &resampling_analysis<engine::WeibullResult, &engine::calculate_weibull>},
-    {"calculate_spearman_karber", CommandKind::analysis, nullptr, nullptr, &spearman_karber},
+     &resampling_analysis<engine::WeibullResult, &engine::calculate_weibull>, true},
+    {"calculate_spearman_karber", CommandKind::analysis, nullptr, nullptr, &spearman_karber, true},
     {"calculate_trimmed_spearman_karber", CommandKind::analysis, nullptr, nullptr,
-     &trimmed_spearman_karber},
+     &trimmed_spearman_karber, true},
     {"calculate_probit_ml", CommandKind::analysis, nullptr, nullptr,
-     &analysis<&engine::calculate_probit_ml>},
+     &analysis<&engine::calculate_probit_ml>, true},
     {"calculate_logit_ml", CommandKind::analysis, nullptr, nullptr,
-     &analysis<&engine::calculate_logit_ml>},
+     &analysis<&engine::calculate_logit_ml>, true},
     {"calculate_weibull_ml", CommandKind::analysis, nullptr, nullptr,
-     &analysis<&engine::calculate_weibull_ml>},
+     &analysis<&engine::calculate_weibull_ml>, true},
+    // Pure: runs at most the analysis it is asked to present.
+    {"present_result", CommandKind::analysis, &present_result},
     {"save_settings", CommandKind::stores, &save_settings},
     {"load_settings", CommandKind::ordered, &load_settings},
     {"check_log_exists", CommandKind::ordered, &check_log_exists},
@@ -341,6 +370,11 @@ std::optional<CommandKind> command_kind(std::string_view command) {
     const Command* found = find_command(command);
     if (!found) return std::nullopt;
     return found->kind;
+}
+
+bool is_analysis_command(std::string_view command) {
+    const Command* found = find_command(command);
+    return found != nullptr && found->answers_record;
 }
 
 void dispatch_parsed(std::string_view command, const nlohmann::ordered_json& args, AppHandle& app,

@@ -16,10 +16,10 @@ constexpr std::array<std::string_view, older_layout_columns> older_columns{
     "Intercept", "R-squared", "BMC10", "BMCL10", "BMCU10", "BMC20", "BMCL20", "BMCU20", "POD", "PNEC Aquatic",
     "PNEC Terrestrial", "PNEC Sediment"};
 
-constexpr std::array<std::string_view, full_layout_columns - older_layout_columns> later_columns{
+constexpr std::array<std::string_view, timed_layout_columns - older_layout_columns> later_columns{
     "LC50 Lower CI", "LC50 Upper CI", "EC10 Lower CI", "EC10 Upper CI", "EC90 Lower CI", "EC90 Upper CI",
     "Chi-squared", "Chi-squared df", "Chi-squared p", "Control Total", "Control Dead", "Control Mortality",
-    "Control Valid", "NOEC/LOEC Test", "Trim"};
+    "Control Valid", "NOEC/LOEC Test", "Trim", "Observation Time (h)", "Endpoint"};
 
 // The raw data lines of an entry, in order, each followed by its values.
 constexpr std::array<std::string_view, 3> data_labels{"Concentrations:,", "Total Organisms:,", "Dead Organisms:,"};
@@ -76,13 +76,25 @@ LogLayout layout_of(std::string_view line) {
     const auto fields = fields_of(line);
     if (fields_are(fields, older_layout_columns)) return LogLayout::older;
     if (fields_are(fields, full_layout_columns)) return LogLayout::full;
+    if (fields_are(fields, timed_layout_columns)) return LogLayout::timed;
     return LogLayout::unknown;
 }
+
+}  // namespace
+
+std::vector<std::string_view> columns_of_layout(std::size_t count) {
+    std::vector<std::string_view> columns;
+    for (std::size_t i = 0; i < count && i < timed_layout_columns; ++i)
+        columns.push_back(i < older_columns.size() ? older_columns[i] : later_columns[i - older_columns.size()]);
+    return columns;
+}
+
+namespace {
 
 // Whether `line` (possibly cut off) is the beginning of a header line of either layout.
 bool begins_a_header(std::string_view line) {
     std::string full(older_columns[0]);
-    for (std::size_t i = 1; i < full_layout_columns; ++i) {
+    for (std::size_t i = 1; i < timed_layout_columns; ++i) {
         full += ',';
         full += i < older_columns.size() ? older_columns[i] : later_columns[i - older_columns.size()];
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vexamor/results_log/results_log.hpp"
 
@@ -23,6 +24,9 @@ struct Header {
     // The bytes from `start` on are the beginning of a header line, cut off.
     bool cut_off = false;
 };
+
+// The first `count` column names of the newest layout (every older layout is a prefix of it).
+std::vector<std::string_view> columns_of_layout(std::size_t count);
 
 // The header of a log that begins with `prefix`; `whole_file` tells whether the prefix is the
 // whole log (a header line may end with the file).

@@ -78,6 +78,7 @@ struct Inspection {
 std::size_t columns_of(LogLayout layout) {
     if (layout == LogLayout::older) return older_layout_columns;
     if (layout == LogLayout::full) return full_layout_columns;
+    if (layout == LogLayout::timed) return timed_layout_columns;
     return 0;
 }
 
@@ -296,18 +297,24 @@ Result<std::optional<std::string>> read_log_header(const Result<std::filesystem:
     return std::optional<std::string>(valid_utf8(first_line(std::move(*prefix))));
 }
 
+std::vector<std::string_view> layout_columns(LogLayout layout) {
+    return shape::columns_of_layout(columns_of(layout));
+}
+
 std::string_view layout_name(LogLayout layout) {
     switch (layout) {
     case LogLayout::none: return "none";
     case LogLayout::older: return "older";
     case LogLayout::full: return "full";
+    case LogLayout::timed: return "timed";
     case LogLayout::unknown: break;
     }
     return "unknown";
 }
 
 std::optional<LogLayout> layout_named(std::string_view name) {
-    for (const LogLayout layout : {LogLayout::none, LogLayout::older, LogLayout::full, LogLayout::unknown}) {
+    for (const LogLayout layout :
+         {LogLayout::none, LogLayout::older, LogLayout::full, LogLayout::timed, LogLayout::unknown}) {
         if (layout_name(layout) == name) return layout;
     }
     return std::nullopt;

@@ -65,7 +65,7 @@ await ui.set('dead-organisms', '0\n0\n2\n5\n8\n10');
 await ui.click('calculate-btn');
 await ui.waitFor(() => byId('results-container').style.display === 'block' && !byId('calculate-btn').disabled);
 check('no error', byId('error-container').textContent, '');
-check('chart heading', byId('chart-title').textContent, texts['method.calculate_probit_ml.chart']);
+check('chart heading', byId('chart-title').textContent, texts['chart.probit_ml']);
 check('button label back', byId('calculate-btn').textContent, 'LC50/EC50');
 await ui.waitFor(() => byId('results-container').getBoundingClientRect().top < window.innerHeight / 2);
 await ui.sleep(1000);  // the smooth scroll and the paint settle before the screen is taken

@@ -22,7 +22,7 @@ df=$(jq .df <<< "$answer")
 p=$(fixed "$(jq .p <<< "$answer")" 4)
 mapfile -t lines < "$log"
 IFS=, read -r -a entry <<< "${lines[1]}"
-[[ ${#entry[@]} -eq 42 ]] || fail "the entry has ${#entry[@]} fields"
+[[ ${#entry[@]} -eq 44 ]] || fail "the entry has ${#entry[@]} fields"
 [[ ${entry[5]} == 'Probit (najveća vjerodostojnost)' ]] || fail "method ${entry[5]}"
 [[ ${entry[27]} == "$lower" && ${entry[28]} == "$upper" ]] || fail "LC50 limits ${entry[*]:27:2}, expected $lower $upper"
 for i in 29 30 31 32; do [[ ${entry[$i]} =~ ^[0-9]+\.[0-9]{4}$ ]] || fail "EC limit column $i: ${entry[$i]}"; done

@@ -9,12 +9,12 @@ const fail = (message) => { throw new Error(message); };
 const realBridge = window.vexamor;
 let calls = [];
 let pdfArgs = null;
-let logText = null;
+let logArgs = null;
 replaceNativeBridge({
   invoke(command, args) {
     calls.push(command);
     if (command === 'generate_pdf') pdfArgs = args;
-    if (command === 'append_log_entry') logText = args.csvContent;
+    if (command === 'save_log_csv') logArgs = args;
     return realBridge.invoke(command, args);
   },
 });
@@ -31,7 +31,6 @@ async function press(buttonId) {
   return text('success-container');
 }
 const analyses = () => calls.filter((c) => c.startsWith('calculate_'));
-const recordLine = (csv) => csv.split('\n').find((line) => /^\d{4}-/.test(line)).split(',');
 
 await ui.set('test-substance', 'KCl');
 await ui.set('method', 'Probit');
@@ -43,9 +42,9 @@ const shownText = text('results-content');
 // Unchanged form: nothing is calculated again, and the log and report carry the shown values.
 const saved = await press('save-btn');
 if (analyses().length !== 0) fail('the log recalculated: ' + calls.join());
-const fields = recordLine(logText);
-if (fields[19] !== formatFixed(shownBmcu10, 4)) fail('logged BMCU10 ' + fields[19] + ', shown ' + shownBmcu10);
-if (fields[8] !== formatFixed(shown.lc50, 4)) fail('logged LC50 ' + fields[8]);
+// The log is sent the record on the screen; the check script reads what was written from it.
+if (logArgs.result.additional_values.benchmark_doses.bmcu10 !== shownBmcu10) fail('logged BMCU10 differs');
+if (logArgs.result.lc50 !== shown.lc50 || logArgs.command !== 'calculate_lc50') fail('logged LC50 differs');
 await press('print-btn');
 if (analyses().length !== 0) fail('the report recalculated: ' + calls.join());
 if (pdfArgs.bmcu10 !== shownBmcu10 || pdfArgs.bmcl10 !== shown.additional_values.benchmark_doses.bmcl10
@@ -55,13 +54,13 @@ if (text('results-content') !== shownText) fail('the shown result changed');
 // Changed data: calculated once, shown, then logged.
 await ui.set('dead-organisms', '0\n3\n6\n15\n20');
 await press('save-btn');
-if (analyses().join() !== 'calculate_lc50' || calls.indexOf('calculate_lc50') > calls.indexOf('append_log_entry')) {
+if (analyses().join() !== 'calculate_lc50' || calls.indexOf('calculate_lc50') > calls.indexOf('save_log_csv')) {
   fail('changed data: ' + calls.join());
 }
 const newer = lastAnalysisAnswer().answer;
 if (text('results-content') === shownText) fail('the new result was not shown');
 if (!text('results-content').includes(formatFixed(newer.lc50, 4))) fail('the shown LC50 is not the new one');
-if (recordLine(logText)[8] !== formatFixed(newer.lc50, 4)) fail('logged LC50 is not the shown one');
+if (logArgs.result.lc50 !== newer.lc50) fail('logged LC50 is not the shown one');
 
 // Changed method: calculated by the new method and shown before the report.
 await ui.set('method', 'Logit');

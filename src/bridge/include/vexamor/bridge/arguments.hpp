@@ -59,6 +59,7 @@ public:
     bool present(std::string_view key) const;
 
     bool ok() const { return !failure_; }
+    const nlohmann::ordered_json& arguments() const { return arguments_; }
     std::string_view command() const { return command_; }
     // The first read failure; only when !ok().
     Failure failure() const { return Failure{*failure_}; }

@@ -64,6 +64,9 @@ enum class CommandKind {
 // The kind of the command named exactly `command`; nullopt when the table has no such command.
 std::optional<CommandKind> command_kind(std::string_view command);
 
+// Whether `command` is one of the analyses, which answer a method's record ("calculate_…").
+bool is_analysis_command(std::string_view command);
+
 // Runs one command call: name matched exactly against the command table, arguments as JSON text.
 void dispatch(std::string_view command, std::string_view args_json, AppHandle& app, Reply reply);
 

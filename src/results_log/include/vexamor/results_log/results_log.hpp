@@ -30,17 +30,24 @@ inline constexpr std::size_t log_header_read_limit = 64 * 1024;
 // file (a FIFO in the log's place never blocks the call); bytes that are not UTF-8 become U+FFFD.
 Result<std::optional<std::string>> read_log_header(const Result<std::filesystem::path>& data_folder);
 
-// The two column layouts a log can have: the older one of 27 columns and the full one of 42.
+// The column layouts a log can have: the older one of 27 columns, the full one of 42, and the
+// timed one of 44 that adds the observation time and the endpoint. A log keeps the layout its
+// header line set; a new log starts in the timed one.
 enum class LogLayout {
     none,     // no header yet (no log, an empty one, or only a byte-order mark and blank lines)
     older,
     full,
-    unknown,  // a first line that is neither layout: never appended to
+    timed,
+    unknown,  // a first line that is none of the layouts: never appended to
 };
 inline constexpr std::size_t older_layout_columns = 27;
 inline constexpr std::size_t full_layout_columns = 42;
+inline constexpr std::size_t timed_layout_columns = 44;
 
-// "none", "older", "full", "unknown"; and back (no value for any other text).
+// The header's column names of `layout`, in order (none for none and unknown).
+std::vector<std::string_view> layout_columns(LogLayout layout);
+
+// "none", "older", "full", "timed", "unknown"; and back (no value for any other text).
 std::string_view layout_name(LogLayout layout);
 std::optional<LogLayout> layout_named(std::string_view name);
 

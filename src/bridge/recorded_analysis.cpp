@@ -1,0 +1,157 @@
+#include "recorded_analysis.hpp"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "vexamor/engine/observations.hpp"
+#include "vexamor/text_forms.hpp"
+
+namespace vexamor::bridge {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::array<std::string_view, 9> form_keys{"testSubstance", "organism",          "testDate",
+                                                    "testDuration",  "concentrationUnit", "effectUnit",
+                                                    "studyId",       "laboratory",        "analyst"};
+
+// The form's fields are texts; anything else there is a page fault worth naming, not an empty
+// field printed in a regulatory record.
+Result<presentation::Form> read_form(std::string_view command, const Json& form) {
+    if (!form.is_object())
+        return fail(std::string(command) + ": argument 'form': očekuje se objekt s tekstovima obrasca");
+    for (const std::string_view key : form_keys) {
+        const auto found = form.find(std::string(key));
+        if (found != form.end() && !found->is_null() && !found->is_string())
+            return fail(std::string(command) + ": argument 'form': polje '" + std::string(key) +
+                        "' mora biti tekst");
+    }
+    return presentation::form_from_json(form);
+}
+
+Json data_json(const engine::ExperimentData& data) {
+    Json control = nullptr;
+    if (data.control) control = Json{{"total", data.control->total}, {"dead", data.control->dead}};
+    return Json{{"concentrations", data.concentrations},
+                {"total_organisms", data.total_organisms},
+                {"dead_organisms", data.dead_organisms},
+                {"control", std::move(control)}};
+}
+
+// The groups behind the record(s): `data` (+ `control`) or `observations` split by time; what
+// cannot be read is left out (null), since the record itself is what is recorded.
+struct Groups {
+    Json plain = nullptr;
+    std::vector<Json> per_time;
+};
+
+Groups read_groups(std::string_view command, const Json& args) {
+    Groups groups;
+    if (!args.is_object()) return groups;
+    ArgumentReader read{command, args};
+    if (read.present("observations")) {
+        const auto observations = read.optional_observations("observations");
+        const double limit = read.optional_number("control_limit").value_or(engine::default_control_limit);
+        if (!read.ok() || !observations) return groups;
+        auto split = engine::split_by_time(*observations, limit);
+        if (!split) return groups;
+        for (const engine::TimePoint& time : split->times) groups.per_time.push_back(data_json(time.data));
+        return groups;
+    }
+    if (!read.present("data")) return groups;
+    engine::ExperimentData data = read.experiment_data("data");
+    data.control = read.optional_control("control");
+    if (read.ok()) groups.plain = data_json(data);
+    return groups;
+}
+
+// Runs the analysis the arguments ask for and answers its record (or per-time answer).
+Result<Json> run_analysis(std::string_view command, const Json& analysis, AppHandle& app,
+                          std::string& analysis_command, Json& analysis_args) {
+    const std::string prefix = std::string(command) + ": argument 'analysis': ";
+    if (!analysis.is_object()) return fail(prefix + "očekuje se objekt {\"command\", \"args\"}");
+    const auto name = analysis.find("command");
+    if (name == analysis.end() || !name->is_string())
+        return fail(prefix + "nedostaje naziv analize ('command')");
+    analysis_command = name->get<std::string>();
+    if (!is_analysis_command(analysis_command))
+        return fail(prefix + "'" + analysis_command + "' nije naredba analize");
+    const auto args = analysis.find("args");
+    analysis_args = args == analysis.end() || args->is_null() ? Json::object() : *args;
+    auto answer = dispatch_parsed_text_now(analysis_command, analysis_args, app);
+    if (!answer) return answer.failure();
+    return text::parse_json(*answer);
+}
+
+bool is_observed_answer(const Json& record) {
+    return record.is_object() && record.contains("times") && record.contains("endpoint") &&
+           record["times"].is_array();
+}
+
+// One shown record per analysed time; a time the method could not analyse has nothing to show.
+std::vector<ShownRecord> shown_records(const Json& record, const Groups& groups) {
+    if (!is_observed_answer(record)) return {ShownRecord{std::nullopt, record, groups.plain}};
+    std::vector<ShownRecord> shown;
+    const Json& times = record["times"];
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const Json& time = times[i];
+        if (!time.is_object() || !time.contains("result") || !time["result"].is_object()) continue;
+        const Json& hours = time.contains("time") ? time["time"] : Json(nullptr);
+        shown.push_back(
+            ShownRecord{hours.is_number() ? std::optional<double>(hours.get<double>()) : std::nullopt,
+                        time["result"], i < groups.per_time.size() ? groups.per_time[i] : Json(nullptr)});
+    }
+    return shown;
+}
+
+}  // namespace
+
+bool is_recorded_analysis(const Json& arguments) {
+    return arguments.is_object() && arguments.contains("form");
+}
+
+Result<RecordedAnalysis> read_recorded_analysis(ArgumentReader& read, AppHandle& app) {
+    const Json form_json = read.any_json("form");
+    if (!read.ok()) return read.failure();
+    auto form = read_form(read.command(), form_json);
+    if (!form) return form.failure();
+
+    RecordedAnalysis recorded{std::move(form).value(), {}, std::nullopt, {}};
+    Json record;
+    Groups groups;
+    if (read.present("analysis")) {
+        const Json analysis = read.any_json("analysis");
+        if (!read.ok()) return read.failure();
+        Json args;
+        auto answer = run_analysis(read.command(), analysis, app, recorded.command, args);
+        if (!answer) return answer.failure();
+        record = std::move(answer).value();
+        groups = read_groups(recorded.command, args);
+    } else {
+        recorded.command = read.text("command");
+        record = read.any_json("result");
+        if (!read.ok()) return read.failure();
+        if (!is_analysis_command(recorded.command))
+            return fail(std::string(read.command()) + ": argument 'command': '" + recorded.command +
+                        "' nije naredba analize");
+        if (!record.is_object())
+            return fail(std::string(read.command()) + ": argument 'result': očekuje se zapis analize");
+        Json rest = Json::object();
+        for (const char* key : {"data", "control", "observations", "control_limit"}) {
+            if (read.present(key)) rest[key] = read.any_json(key);
+        }
+        groups = read_groups(recorded.command, rest);
+    }
+    if (is_observed_answer(record))
+        recorded.endpoint = record["endpoint"].is_string()
+                                ? std::optional(record["endpoint"].get<std::string>())
+                                : std::nullopt;
+    recorded.records = shown_records(record, groups);
+    if (recorded.records.empty())
+        return fail(std::string(read.command()) + ": nijedno vrijeme promatranja nema rezultat za zapis");
+    return recorded;
+}
+
+}  // namespace vexamor::bridge
