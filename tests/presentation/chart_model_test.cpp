@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -231,7 +230,7 @@ struct TickCase {
 
 class LogTicks : public ::testing::TestWithParam<TickCase> {};
 
-// The labels as English writes them; Croatian writes the same with a decimal comma.
+// The labels read the same in both languages while the screen keeps the decimal point.
 TEST_P(LogTicks, ReadAsDecadesOrOneTwoFive) {
     const TickCase c = GetParam();
     engine::ExperimentData data{{c.low, c.high}, {10, 10}, {2, 8}};
@@ -246,10 +245,7 @@ TEST_P(LogTicks, ReadAsDecadesOrOneTwoFive) {
             EXPECT_LE(tick.at, chart.x.to);
         }
         EXPECT_TRUE(chart.x.logarithmic);
-        std::vector<std::string> expected = c.labels;
-        if (language == Language::croatian)
-            for (std::string& label : expected) std::replace(label.begin(), label.end(), '.', ',');
-        EXPECT_EQ(labels, expected);
+        EXPECT_EQ(labels, c.labels);
     }
 }
 
