@@ -70,7 +70,7 @@ Result<present::ChartModel> dose_response(const ChartRequest& request, const Arg
     const RecordedAnalysis& recorded = request.recorded;
     const ShownRecord* shown = nullptr;
     if (!recorded.endpoint) {
-        shown = &recorded.records.front();
+        if (!recorded.records.front().record.contains("times")) shown = &recorded.records.front();
     } else if (request.time) {
         for (const ShownRecord& candidate : recorded.records)
             if (candidate.time == request.time) shown = &candidate;

@@ -83,8 +83,8 @@ TEST(ChartCommand, AnObservationsAnswerGivesTheTwoTimeResponseCharts) {
 
     // One time's record with the observations: that time's counts.
     const Answer one = call("chart_svg", {{"form", form}, {"command", "calculate_logit_ml"},
-                                          {"result", (*answer)["times"][1]["result"]},
-                                          {"observations", observations}, {"time", 48}});
+                                          {"result", *answer}, {"observations", observations},
+                                          {"time", 48}});
     ASSERT_TRUE(one) << one.message();
 }
 
@@ -96,9 +96,9 @@ TEST(ChartCommand, RefusesWhatIsNoChartRequest) {
     } cases[] = {
         {{{"command", "calculate_lc50"}, {"result", record}}, "chart_svg: argument 'form'"},
         {{{"form", form}, {"command", "save_settings"}, {"result", record}},
-         "chart_svg: argument 'command': nepoznata naredba analize: save_settings"},
+         "chart_svg: argument 'command': 'save_settings' nije naredba analize"},
         {{{"form", form}, {"analysis", {{"command", "chart_svg"}, {"args", Json::object()}}}},
-         "chart_svg: argument 'analysis': nepoznata naredba analize: chart_svg"},
+         "chart_svg: argument 'analysis': 'chart_svg' nije naredba analize"},
         {{{"form", form}, {"command", "calculate_lc50"}, {"result", record}, {"width", 20}},
          "chart_svg: argument 'width': očekuje se broj od 100 do 4000"},
         {{{"form", form}, {"command", "calculate_lc50"}, {"result", record}, {"view", "pie"}},
