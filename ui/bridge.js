@@ -58,7 +58,9 @@ Object.defineProperty(window, 'vexamor', {
     value: Object.freeze({
         invoke: invoke,
         appInfo: function () { return send({ key: channelKey, kind: 'appInfo' }); },
-        closeWindow: function () { return send({ key: channelKey, kind: 'closeWindow' }); }
+        closeWindow: function () { return send({ key: channelKey, kind: 'closeWindow' }); },
+        // Opens the report this page had written last with the desktop's PDF viewer.
+        openReport: function () { return send({ key: channelKey, kind: 'openReport' }); }
     }),
     writable: false,
     configurable: false,

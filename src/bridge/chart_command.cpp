@@ -25,6 +25,7 @@ struct ChartRequest {
     bool time_response = false;
     double width = default_width;
     double height = default_height;
+    present::Language language = present::Language::croatian;  // of the call: axes and legend
 };
 
 std::string prefixed(const ArgumentReader& read, std::string_view key, std::string_view reason) {
@@ -35,6 +36,7 @@ Result<ChartRequest> read_request(ArgumentReader& read, AppHandle& app) {
     auto recorded = read_recorded_analysis(read, app);
     if (!recorded) return recorded.failure();
     ChartRequest request{std::move(recorded).value()};
+    request.language = app.language();
     request.time = read.optional_number("time");
     const auto view = read.optional_text("view");
     const auto width = read.optional_number("width");
@@ -59,7 +61,8 @@ std::vector<present::ChartModel> time_response(const ChartRequest& request) {
         if (!shown.time) continue;
         times.push_back(present::TimedRecord{*shown.time, &shown.record, present::counted_groups(shown.data)});
     }
-    return present::time_response_charts(request.recorded.form, request.recorded.command, times);
+    return present::time_response_charts(request.recorded.form, request.recorded.command, times,
+                                         request.language);
 }
 
 // One record's chart: the record of a plain analysis, or the record of the asked time.
@@ -77,7 +80,7 @@ Result<present::ChartModel> dose_response(const ChartRequest& request, const Arg
                              "odgovor s vremenima očitanja crta se uz \"view\": \"time_response\" "
                              "ili uz \"time\" jednog analiziranog vremena"));
     return present::dose_response_chart(recorded.form, recorded.command, shown->record,
-                                        present::counted_groups(shown->data));
+                                        present::counted_groups(shown->data), request.language);
 }
 
 std::string base64(const std::vector<unsigned char>& bytes) {
@@ -96,7 +99,9 @@ std::string base64(const std::vector<unsigned char>& bytes) {
     return text;
 }
 
-Failure drawing_failed() { return Failure{std::string(present::text("chart.failed"))}; }
+Failure drawing_failed(present::Language language) {
+    return Failure{std::string(present::text("chart.failed", language))};
+}
 
 }  // namespace
 
@@ -107,7 +112,7 @@ Answer run_chart_svg(ArgumentReader& read, AppHandle& app) {
         Json drawn = Json::array();
         for (const present::ChartModel& chart : time_response(*request)) {
             std::string svg = present::chart_svg(chart, request->width, request->height);
-            if (svg.empty()) return drawing_failed();
+            if (svg.empty()) return drawing_failed(request->language);
             drawn.push_back(std::move(svg));
         }
         if (drawn.empty())
@@ -117,7 +122,7 @@ Answer run_chart_svg(ArgumentReader& read, AppHandle& app) {
     auto chart = dose_response(*request, read);
     if (!chart) return chart.failure();
     std::string svg = present::chart_svg(*chart, request->width, request->height);
-    if (svg.empty()) return drawing_failed();
+    if (svg.empty()) return drawing_failed(request->language);
     return Json{{"svg", std::move(svg)}};
 }
 
@@ -128,7 +133,7 @@ Answer run_chart_png(ArgumentReader& read, AppHandle& app) {
     if (!chart) return chart.failure();
     const auto png = present::chart_png(*chart, static_cast<int>(std::lround(request->width)),
                                         static_cast<int>(std::lround(request->height)));
-    if (png.empty()) return drawing_failed();
+    if (png.empty()) return drawing_failed(request->language);
     return Json{{"png", base64(png)}};
 }
 

@@ -1,12 +1,15 @@
 #include "app_handle.hpp"
 
+#include "vexamor/presentation/language.hpp"
 #include "vexamor/user_folders.hpp"
 
 namespace vexamor::cli {
 
 CliAppHandle::CliAppHandle(std::ostream& console, std::ostream& diagnostics,
                            std::optional<std::uint64_t> seed)
-    : console_(console), diagnostics_(diagnostics) {
+    : console_(console),
+      diagnostics_(diagnostics),
+      language_(presentation::language_of_environment()) {
     if (seed) seed_ = engine::derived_seed(*seed, 0);
 }
 
@@ -19,7 +22,7 @@ Result<std::filesystem::path> CliAppHandle::data_folder() const {
 }
 
 void CliAppHandle::open_help_window(std::function<void(Result<void>)> done) {
-    done(fail("Prozori su dostupni samo u desktop aplikaciji Vexamor."));
+    done(fail(std::string(presentation::text("cli.no_windows", language_))));
 }
 
 }  // namespace vexamor::cli

@@ -26,11 +26,14 @@ public:
     std::optional<std::uint64_t> bootstrap_seed() const override { return seed_; }
     std::ostream& console() const override { return console_; }
     std::ostream& diagnostics() const override { return diagnostics_; }
+    // The locale's language (LC_ALL, LC_MESSAGES, LANG), read once when the handle is made.
+    presentation::Language language() const override { return language_; }
 
 private:
     std::ostream& console_;
     std::ostream& diagnostics_;
     std::optional<std::uint64_t> seed_;
+    presentation::Language language_;
 };
 
 }  // namespace vexamor::cli

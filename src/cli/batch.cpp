@@ -13,6 +13,7 @@
 #include "ordered_workers.hpp"
 #include "standard_streams.hpp"
 #include "vexamor/bridge/recorded_report.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/user_folders.hpp"
 #include "vexamor/text_forms.hpp"
 
@@ -31,8 +32,12 @@ std::string error_line(std::string_view message) {
     return "{\"error\":" + compact(Json(message)) + "}";
 }
 
-std::string too_long_answer(std::size_t max_bytes) {
-    return error_line("zahtjev je predug: redak ima više od " + std::to_string(max_bytes) + " bajtova");
+using presentation::Language;
+using presentation::text;
+
+std::string too_long_answer(std::size_t max_bytes, Language language) {
+    return error_line(
+        text("cli.request_too_long", {{"bytes", std::to_string(max_bytes)}}, language));
 }
 
 // A request line read as far as the dispatcher needs it: the command's name and its arguments,
@@ -44,18 +49,17 @@ struct Request {
     Json form = nullptr;  // the report's form, with --reports
 };
 
-Request parse_request(std::string_view line) {
+Request parse_request(std::string_view line, Language language) {
+    const auto refused = [&](std::string_view id, const presentation::Placeholders& values = {}) {
+        return Request{{}, {}, error_line(text(id, values, language))};
+    };
     // The JSON reader would stop at a NUL and answer the part before it.
-    if (line.find('\0') != std::string_view::npos) return {{}, {}, error_line("zahtjev sadrži NUL bajt")};
-    auto request = text::parse_json(line);
-    if (!request) return {{}, {}, error_line("zahtjev nije valjan JSON: " + request.message())};
-    if (!request->is_object()) {
-        return {{}, {}, error_line("zahtjev mora biti JSON objekt {\"command\": ..., \"args\": {...}}")};
-    }
+    if (line.find('\0') != std::string_view::npos) return refused("cli.request_nul");
+    auto request = vexamor::text::parse_json(line);
+    if (!request) return refused("cli.request_not_json", {{"detail", request.message()}});
+    if (!request->is_object()) return refused("cli.request_not_object");
     const auto command = request->find("command");
-    if (command == request->end() || !command->is_string()) {
-        return {{}, {}, error_line("zahtjevu nedostaje naziv naredbe (\"command\" kao tekst)")};
-    }
+    if (command == request->end() || !command->is_string()) return refused("cli.request_no_command");
     const auto args = request->find("args");
     const auto form = request->find("form");
     return {command->get<std::string>(), args == request->end() ? Json::object() : std::move(*args),
@@ -96,6 +100,7 @@ public:
     std::ostream& console() const override { return console_; }
     std::ostream& diagnostics() const override { return diagnostics_; }
     std::optional<std::uint64_t> bootstrap_seed() const override { return seed_; }
+    presentation::Language language() const override { return run_.language(); }
 
 private:
     bridge::AppHandle& run_;
@@ -176,7 +181,7 @@ std::string answer_numbered_request(const Request& request, std::uint64_t line_n
 }  // namespace
 
 std::string answer_request_line(std::string_view line, bridge::AppHandle& app) {
-    return answer_request(parse_request(line), app);
+    return answer_request(parse_request(line, app.language()), app);
 }
 
 // Once an answer could not be written none of these may start: a caller re-running the
@@ -219,10 +224,12 @@ BatchOutcome run_batch(int requests, int answers, bridge::AppHandle& app, LineSi
         }
         ++outcome.lines_read;
         if (read == LineReader::Status::too_long) {
-            stopped = !workers.submit([max = options.max_line_bytes] { return too_long_answer(max); });
+            stopped = !workers.submit([max = options.max_line_bytes, language = app.language()] {
+                return too_long_answer(max, language);
+            });
             continue;
         }
-        auto request = std::make_shared<const Request>(parse_request(line));
+        auto request = std::make_shared<const Request>(parse_request(line, app.language()));
         OrderedWorkers::Job job;
         if (runs_independently(*request)) {
             job = [request, line_number, &run] { return answer_numbered_request(*request, line_number, run); };

@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include "app_handle.hpp"
+#include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/presentation/language.hpp"
 #include "batch.hpp"
 #include "seed_option.hpp"
 #include "standard_streams.hpp"
@@ -25,51 +27,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view usage = R"(Upotreba:
-  vexamor-cli call NAREDBA [ARGUMENTI_JSON]
-      Izvodi jednu naredbu (ARGUMENTI_JSON je objekt, zadano {}). Odgovor ispisuje kao JSON na
-      standardni izlaz (izlazni kod 0) ili poruku greške na standardni izlaz za greške (kod 1).
-  vexamor-cli batch [--jobs N] [--reports MAPA]
-      Čita jedan zahtjev po retku sa standardnog ulaza, {"command": NAREDBA, "args": {...}}, i za
-      svaki ispisuje jedan redak {"ok": VRIJEDNOST} ili {"error": PORUKA}, istim redom. Izračune
-      izvodi N radnika istodobno (zadano: broj jezgri); naredbe postavki, loga, izvještaja i
-      prozora izvode se jedna po jedna, redom kojim su zadane. Uz --seed svaki redak vuče sa
-      sjemenom izvedenim iz broja N i rednog broja retka, pa izlaz ne ovisi o broju radnika.
-      Uz --reports svaki izračun dobiva i PDF izvještaj u MAPI (report-000001.pdf za 1. redak;
-      obrazac iz člana "form" retka), a redak odgovora i "report": PUTANJA ili "report_error".
-  vexamor-cli --seed N call|batch ...
-      Bootstrap granica BMC metoda probit, logit i Weibull (ponovno izvlačenje organizama svake
-      skupine) vuče sa sjemenom izvedenim iz broja N (cijeli broj od 0 do 18446744073709551615)
-      i rednog broja retka; mijenjaju se samo bootstrap vrijednosti. Bez --seed sjeme slijedi iz
-      samog zahtjeva (naredbe i brojeva), pa isti zahtjev uvijek daje isti odgovor.
-  vexamor-cli verify IZVJEŠTAJ.pdf
-      Provjerava izvještaj: SHA-256 priložene analize (vexamor-analysis.json) mora odgovarati
-      ispisanome, a analiza ponovljena s istim zahtjevom i sjemenom mora dati iste brojeve.
-      Izlazni kod 0 i "potvrđeno" kad se sve slaže; 1 s prvom razlikom (kontrolni zbroj, verzija,
-      vrijednost); 2 za datoteku koja nije izvještaj programa Vexamor ili je oštećena.
-  vexamor-cli --help
-      Ispisuje ovu pomoć.
+using vexamor::presentation::text;
 
-Naredbe: calculate_lc50, calculate_logit, calculate_weibull, calculate_spearman_karber,
-calculate_trimmed_spearman_karber, calculate_probit_ml, calculate_logit_ml, calculate_weibull_ml,
-present_result, save_settings, load_settings, check_log_exists, save_log_csv, read_log_header,
-read_log_format, append_log_entry, generate_pdf, open_help_window, read_observations_csv,
-open_observations_csv (samo u prozoru aplikacije).
-Naredbe izračuna primaju "data" te po izboru "control" {"total", "dead"} i "control_limit";
-calculate_trimmed_spearman_karber još i "trim" (od 0 do 0.5, bez 0.5). Umjesto "data" primaju i
-"observations" {"times", "endpoint", "groups"} (posude i vremena opažanja): odgovor je tada
-{"endpoint", "times": [{"time", "result", ...}]}, jedan zapis po vremenu.
-present_result i save_log_csv primaju {"form": {...}, "analysis": {"command", "args"}} (izračunaj
-pa prikaži ili zapiši) ili {"form": {...}, "command", "result", "data"} (prikazani rezultat);
-save_log_csv i dalje prima i "csvContent" s "needsHeader".
-Kod "call" poruke spremanja postavki i izvještaja idu na standardni izlaz prije odgovora, kao i
-u desktop aplikaciji; kod "batch" idu na standardni izlaz za greške, pa je standardni izlaz samo
-JSON redci. Dijagnostika metode Spearman-Kärber uvijek ide na standardni izlaz za greške.
-Ako se odgovor ne može zapisati (pun disk, zatvorena cijev) ili se standardni ulaz ne može
-pročitati, poruka na standardnom izlazu za greške kaže na koliko je redaka odgovoreno, a izlazni
-kod je 3. Nakon odgovora koji nije zapisan ne pokreće se nijedna naredba postavki, loga ni
-izvještaja.
-)";
+// The locale's language, for the run's own lines (the commands ask their handle per call).
+const vexamor::presentation::Language language = vexamor::presentation::language_of_environment();
+
+std::string usage() { return std::string(text("cli.usage", language)) + "\n"; }
 
 // An answer that could not be written, or requests that could not be read, fail the run: a lost
 // answer or an unread request never passes for success.
@@ -78,15 +41,17 @@ constexpr int unwritten_answer_status = 3;
 constexpr std::string_view prefix = "vexamor-cli: ";
 
 int report_unwritten_answer(int error_number) {
-    std::cerr << prefix << "odgovor nije moguće zapisati na standardni izlaz"
-              << (error_number != 0 ? std::string(": ") + std::strerror(error_number) : std::string()) << '\n';
+    std::cerr << prefix << text("cli.answer_not_written", language)
+              << (error_number != 0 ? std::string(": ") + std::strerror(error_number) : std::string())
+              << '\n';
     return unwritten_answer_status;
 }
 
 // With standard output closed nothing could be answered, so nothing is run.
-int refuse_closed_output(std::string_view what_was_not_done) {
-    std::cerr << prefix << "odgovor nije moguće zapisati na standardni izlaz: standardni izlaz je zatvoren\n"
-              << prefix << what_was_not_done << '\n';
+int refuse_closed_output(std::string_view not_done_id) {
+    std::cerr << prefix << text("cli.answer_not_written", language) << ": "
+              << text("cli.output_closed", language) << '\n'
+              << prefix << text(not_done_id, language) << '\n';
     return unwritten_answer_status;
 }
 
@@ -139,21 +104,28 @@ std::optional<BatchArguments> read_batch_arguments(int argc, char** argv) {
 void report_unfinished_batch(const vexamor::cli::BatchOutcome& outcome, bool input_closed) {
     if (outcome.write_error != 0) report_unwritten_answer(outcome.write_error);
     if (outcome.read_error != 0) {
-        std::cerr << prefix << "čitanje standardnog ulaza nije uspjelo: "
-                  << (input_closed ? "standardni ulaz je zatvoren" : std::strerror(outcome.read_error)) << '\n';
+        const std::string reason = input_closed ? std::string(text("cli.input_closed", language))
+                                                : std::strerror(outcome.read_error);
+        std::cerr << prefix << text("cli.input_unreadable", {{"reason", reason}}, language) << '\n';
     }
-    std::cerr << prefix << "broj redaka zahtjeva na koje je odgovoreno: " << outcome.lines_answered;
+    std::cerr << prefix
+              << text("cli.lines_answered", {{"count", std::to_string(outcome.lines_answered)}},
+                      language);
     if (outcome.write_error != 0) {
         std::uint64_t next = outcome.lines_answered + 1;
         if (outcome.unanswered_side_effect) {
-            std::cerr << "; naredba " << *outcome.unanswered_side_effect << " iz retka " << next
-                      << " izvedena je, ali njezin odgovor nije zapisan";
+            std::cerr << text("cli.side_effect_unanswered_line",
+                              {{"command", *outcome.unanswered_side_effect},
+                               {"line", std::to_string(next)}},
+                              language);
             ++next;
         }
         if (next <= outcome.lines_read)
-            std::cerr << "; od retka " << next << " nadalje nije pokrenuta nijedna naredba postavki, loga ni izvještaja";
+            std::cerr << text("cli.nothing_stored_from_line", {{"line", std::to_string(next)}},
+                              language);
     } else if (outcome.cut_line_dropped) {
-        std::cerr << "; nepotpuni redak " << outcome.lines_read + 1 << " nije izveden";
+        std::cerr << text("cli.cut_line_not_run", {{"line", std::to_string(outcome.lines_read + 1)}},
+                          language);
     }
     std::cerr << ".\n";
 }
@@ -162,7 +134,7 @@ void report_unfinished_batch(const vexamor::cli::BatchOutcome& outcome, bool inp
 // lines (settings store, report writer) go to standard error, a whole line at a time.
 int batch(const BatchArguments& arguments, std::optional<std::uint64_t> seed,
           const vexamor::cli::ClosedStandardStreams& closed) {
-    if (closed.output) return refuse_closed_output("nijedan redak zahtjeva nije pročitan ni izveden.");
+    if (closed.output) return refuse_closed_output("cli.nothing_run");
     vexamor::cli::BatchOutcome outcome;
     if (closed.input) {
         outcome.read_error = EBADF;
@@ -186,7 +158,7 @@ int batch(const BatchArguments& arguments, std::optional<std::uint64_t> seed,
 // standard error), so a session reads the same whichever front end ran it.
 int call(std::string_view command, std::string_view args, std::ostream& answers,
          std::optional<std::uint64_t> seed, const vexamor::cli::ClosedStandardStreams& closed) {
-    if (closed.output) return refuse_closed_output("naredba nije izvedena.");
+    if (closed.output) return refuse_closed_output("cli.command_not_run");
     vexamor::cli::CliAppHandle app(answers, std::cerr, seed);
     const vexamor::bridge::Answer answer = vexamor::bridge::dispatch_now(command, args, app);
     if (!answer) {
@@ -196,7 +168,9 @@ int call(std::string_view command, std::string_view args, std::ostream& answers,
     answers << answer.value().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     const int status = output_status(answers);
     if (status != 0 && vexamor::cli::has_side_effect(command))
-        std::cerr << prefix << "naredba " << command << " izvedena je, ali njezin odgovor nije zapisan.\n";
+        std::cerr << prefix
+                  << text("cli.side_effect_unanswered", {{"command", std::string(command)}}, language)
+                  << '\n';
     return status;
 }
 
@@ -225,15 +199,15 @@ int main(int argc, char** argv) {
 
     const vexamor::cli::SeedOption seed = vexamor::cli::take_seed_option(argc, argv);
     if (seed.error) {
-        std::cerr << *seed.error << '\n' << usage;
+        std::cerr << *seed.error << '\n' << usage();
         return 2;
     }
 
     const std::string_view mode = argc > 1 ? argv[1] : "";
     int status = 0;
     if ((argc == 1 && !seed.seed) || mode == "--help" || mode == "-h") {
-        if (closed.output) return refuse_closed_output("pomoć nije ispisana.");
-        answers << usage;
+        if (closed.output) return refuse_closed_output("cli.help_not_written");
+        answers << usage();
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
         status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, seed.seed, closed);
     } else if (mode == "verify" && argc == 3) {
@@ -244,7 +218,7 @@ int main(int argc, char** argv) {
         // Batch answers are written by the batch's own writer, never through std::cout.
         return batch(*arguments, seed.seed, closed);
     } else {
-        std::cerr << usage;
+        std::cerr << usage();
         status = 2;
     }
     if (status == 0) status = output_status(answers);

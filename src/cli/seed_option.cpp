@@ -3,6 +3,9 @@
 #include <charconv>
 #include <string_view>
 
+#include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/presentation/language.hpp"
+
 namespace vexamor::cli {
 
 SeedOption take_seed_option(int& argc, char**& argv) {
@@ -11,8 +14,9 @@ SeedOption take_seed_option(int& argc, char**& argv) {
     std::uint64_t seed = 0;
     const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), seed);
     if (text.empty() || status != std::errc() || end != text.data() + text.size()) {
-        return {std::nullopt, "vexamor-cli: --seed očekuje cijeli broj od 0 do "
-                              "18446744073709551615, primljeno: '" + std::string(text) + "'"};
+        return {std::nullopt,
+                presentation::text("cli.seed_invalid", {{"value", std::string(text)}},
+                                   presentation::language_of_environment())};
     }
     argv[2] = argv[0];
     argv += 2;

@@ -19,6 +19,21 @@ void open_address(std::string_view uri) {
     }
 }
 
+void open_report(const std::filesystem::path& report) {
+    std::error_code error;
+    if (report.extension() != ".pdf" || !std::filesystem::is_regular_file(report, error)) {
+        return;
+    }
+    GFile* file = g_file_new_for_path(report.c_str());
+    gchar* uri = g_file_get_uri(file);
+    GError* failure = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri, nullptr, &failure)) {
+        g_clear_error(&failure);
+    }
+    g_free(uri);
+    g_object_unref(file);
+}
+
 void open_data_folder(const Result<std::filesystem::path>& data_folder) {
     // Without HOME there is no data folder and the working directory is shown; any other failure
     // (no folder could be created) shows nothing.

@@ -1,5 +1,6 @@
 #include "vexamor/shell/shell.hpp"
 
+#include <clocale>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -17,44 +18,13 @@
 #include "navigation.hpp"
 #include "remote_content_filter.hpp"
 #include "shell_app_handle.hpp"
+#include "shell_state.hpp"
 #include "transport.hpp"
 #include "window_table.hpp"
 
 extern "C" void vexamor_ui_register_resource(void);
 
 namespace vexamor::shell {
-
-struct OpenWindow {
-    GtkWindow* window = nullptr;
-    WebKitWebView* view = nullptr;
-    bool has_menu_bar = false;
-};
-
-struct Shell::State {
-    State(Shell& owner, ShellHooks extensions) : shell(owner), hooks(std::move(extensions)) {}
-
-    Shell& shell;
-    ShellHooks hooks;
-    ShellAppHandle app_handle{shell};
-    // Declared after the handle it runs commands with, so it is finished before the handle goes.
-    CommandLanes lanes;
-    GtkApplication* application = nullptr;
-    WebKitWebContext* context = nullptr;
-    std::map<std::string, OpenWindow, std::less<>> windows;
-    RemoteContentFilter remote_filter;
-    std::vector<std::string> waiting_for_filter;  // labels whose page loads once the filter is ready
-    bool main_window_created = false;
-    bool shut_down = false;
-    int exit_status = EXIT_SUCCESS;
-
-    void set_up();
-    Result<void> open_main_window();
-    void show_from_menu(std::string_view label);
-    void stop_with_failure(const std::string& message);
-    Result<void> create_window(const WindowSpec& spec);
-    void load_page(const std::string& label);
-    void forget_window(const std::string& label);
-};
 
 namespace {
 
@@ -107,6 +77,10 @@ constexpr GActionEntry kMenuActions[] = {
     {.name = "homepage", .activate = on_homepage},
     {.name = "open_data", .activate = on_open_data},
     {.name = "about", .activate = on_about},
+    {.name = "language",
+     .parameter_type = "s",
+     .state = "'hr'",
+     .change_state = on_language_action},
 };
 
 void on_startup(GApplication*, gpointer state) { state_of(state).set_up(); }
@@ -138,6 +112,7 @@ void Shell::State::set_up() {
     set_window_icon();
     g_action_map_add_action_entries(G_ACTION_MAP(application), kMenuActions,
                                     G_N_ELEMENTS(kMenuActions), this);
+    choose_stored_language();
     set_menu_accelerators(application);
     // No page loads before the filter that keeps remote content out is in place.
     remote_filter.prepare([this] {
@@ -185,7 +160,8 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
     }
     // The application runs while at least one of its windows is open.
     gtk_window_set_application(GTK_WINDOW(window), application);
-    gtk_window_set_title(GTK_WINDOW(window), std::string(spec.title).c_str());
+    gtk_window_set_title(GTK_WINDOW(window),
+                         std::string(presentation::text(spec.title_id, language)).c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
     gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable);
     if (spec.min_width > 0) {
@@ -197,8 +173,9 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    if (spec.application_menu) {
-        gtk_box_pack_start(GTK_BOX(column), build_menu_bar(), FALSE, FALSE, 0);
+    GtkWidget* menu_bar = spec.application_menu ? build_menu_bar(language) : nullptr;
+    if (menu_bar != nullptr) {
+        gtk_box_pack_start(GTK_BOX(column), menu_bar, FALSE, FALSE, 0);
     }
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -213,7 +190,7 @@ Result<void> Shell::State::create_window(const WindowSpec& spec) {
     g_signal_connect_data(
         window, "destroy", G_CALLBACK(on_window_destroyed), new WindowRef{this, label},
         [](gpointer data, GClosure*) { delete static_cast<WindowRef*>(data); }, GConnectFlags{});
-    windows[label] = OpenWindow{GTK_WINDOW(window), view, spec.application_menu};
+    windows[label] = OpenWindow{GTK_WINDOW(window), view, column, menu_bar, spec.application_menu};
 
     if (hooks.view_created) {
         hooks.view_created(shell, label, view);
@@ -236,7 +213,9 @@ void Shell::State::load_page(const std::string& label) {
     WebKitWebView* view = open->second.view;
     remote_filter.apply(webkit_web_view_get_user_content_manager(view));
     const WindowSpec* spec = find_window_spec(label);
-    webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/" + std::string(spec->page)).c_str());
+    const bool english = language == presentation::Language::english;
+    const std::string page(page_in(*spec, english));
+    webkit_web_view_load_uri(view, (std::string(kAppOrigin) + "/" + page).c_str());
 }
 
 void Shell::State::forget_window(const std::string& label) { windows.erase(label); }
@@ -347,6 +326,9 @@ int run_application(ShellHooks hooks) {
         g_printerr("Cannot start the desktop shell: the display cannot be opened\n");
         return EXIT_FAILURE;
     }
+    // GTK took the user's locale; numbers are written by the program's own rule for the language
+    // shown, so no library call may read or write them with the locale's decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
     g_set_prgname("vexamor");
     g_set_application_name(std::string(kProductName).c_str());
     Shell shell(std::move(hooks));

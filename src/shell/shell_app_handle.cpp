@@ -95,6 +95,8 @@ std::ostream& ShellAppHandle::console() const { return std::cout; }
 
 std::ostream& ShellAppHandle::diagnostics() const { return std::cerr; }
 
+presentation::Language ShellAppHandle::language() const { return shell_.language(); }
+
 void ShellAppHandle::open_help_window(std::function<void(Result<void>)> done) {
     GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
     g_task_set_task_data(task, new HelpRequest{&shell_, std::move(done)},

@@ -19,6 +19,8 @@ public:
     // The commands' console lines on standard output, diagnostics on standard error.
     std::ostream& console() const override;
     std::ostream& diagnostics() const override;
+    // The language the shell's windows show at the moment of the call.
+    presentation::Language language() const override;
 
 private:
     Shell& shell_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -80,6 +81,12 @@ private:
     JSCContext* context_;
 };
 
+// The report the view's page wrote last: the one file its "open the report" button may open.
+struct LastReport {
+    std::mutex guard;
+    std::string path;
+};
+
 struct Channel {
     WebKitWebView* view;
     bridge::AppHandle* app;
@@ -87,6 +94,7 @@ struct Channel {
     // Known only to the bridge script in the top frame of this view's own pages: a message without
     // it comes from another frame (an inner frame has the message handler too) and gets nothing.
     std::string key;
+    std::shared_ptr<LastReport> last_report = std::make_shared<LastReport>();
 };
 
 // 128 random bits as hex. Should the kernel give none, GLib's generator stands in: its keys still
@@ -130,9 +138,30 @@ void handle(Channel& channel, JSCValue* message, std::shared_ptr<PendingReply> r
     }
     std::string kind = string_property(message, "kind");
     if (kind == "invoke") {
-        channel.lanes->submit(string_property(message, "command"),
-                              string_property(message, "args"), *channel.app,
-                              [reply](bridge::Answer answer) { reply->answer(answer); });
+        const std::string command = string_property(message, "command");
+        std::shared_ptr<LastReport> last_report =
+            command == "generate_pdf" ? channel.last_report : nullptr;
+        channel.lanes->submit(command, string_property(message, "args"), *channel.app,
+                              [reply, last_report](bridge::Answer answer) {
+                                  if (last_report && answer && answer->is_string()) {
+                                      std::lock_guard lock(last_report->guard);
+                                      last_report->path = answer->get<std::string>();
+                                  }
+                                  reply->answer(answer);
+                              });
+        return;
+    }
+    if (kind == "openReport") {
+        // Only the report this page had written; the page names no file itself.
+        std::string path;
+        {
+            std::lock_guard lock(channel.last_report->guard);
+            path = channel.last_report->path;
+        }
+        if (!path.empty()) {
+            open_report(path);
+        }
+        reply->answer(nlohmann::ordered_json(!path.empty()));
         return;
     }
     if (kind == "openLink") {

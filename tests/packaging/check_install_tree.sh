@@ -28,6 +28,8 @@ expect_file share/doc/vexamor/copyright
 expect_file share/doc/vexamor/changelog.Debian.gz
 expect_file share/man/man1/vexamor.1.gz
 expect_file share/man/man1/vexamor-cli.1.gz
+expect_file share/man/hr/man1/vexamor.1.gz
+expect_file share/man/hr/man1/vexamor-cli.1.gz
 for size in 32 48 64 128 256; do
     icon=share/icons/hicolor/${size}x${size}/apps/com.vexamor.app.png
     expect_file "$icon"

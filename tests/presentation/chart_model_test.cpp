@@ -230,19 +230,23 @@ struct TickCase {
 
 class LogTicks : public ::testing::TestWithParam<TickCase> {};
 
+// The labels read the same in both languages while the screen keeps the decimal point.
 TEST_P(LogTicks, ReadAsDecadesOrOneTwoFive) {
     const TickCase c = GetParam();
     engine::ExperimentData data{{c.low, c.high}, {10, 10}, {2, 8}};
-    const ChartModel chart = dose_response_chart(form_in("mg/L"), "calculate_spearman_karber",
-                                                 Json::object(), counted_groups(data_argument(data)));
-    std::vector<std::string> labels;
-    for (const Tick& tick : chart.x.ticks) {
-        labels.push_back(tick.label);
-        EXPECT_GE(tick.at, chart.x.from);
-        EXPECT_LE(tick.at, chart.x.to);
+    for (const Language language : {Language::english, Language::croatian}) {
+        const ChartModel chart =
+            dose_response_chart(form_in("mg/L"), "calculate_spearman_karber", Json::object(),
+                                counted_groups(data_argument(data)), language);
+        std::vector<std::string> labels;
+        for (const Tick& tick : chart.x.ticks) {
+            labels.push_back(tick.label);
+            EXPECT_GE(tick.at, chart.x.from);
+            EXPECT_LE(tick.at, chart.x.to);
+        }
+        EXPECT_TRUE(chart.x.logarithmic);
+        EXPECT_EQ(labels, c.labels);
     }
-    EXPECT_TRUE(chart.x.logarithmic);
-    EXPECT_EQ(labels, c.labels);
 }
 
 INSTANTIATE_TEST_SUITE_P(

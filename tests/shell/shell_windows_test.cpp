@@ -1,5 +1,6 @@
 // Windows, lifecycle, menu actions and desktop hand-offs of the shell, in real GTK under Xvfb.
 #include "../files/fault_injection.hpp"
+#include "app_identity.hpp"
 #include "shell_test_support.hpp"
 
 namespace vexamor::shell::shell_tests {
@@ -216,6 +217,44 @@ TEST_F(ShellTest, EveryMenuEntryIsAnApplicationActionAndHelpIsOnF1ThroughTheAppl
     GdkModifierType modifiers{};
     gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), &key, &modifiers);
     EXPECT_EQ(key, static_cast<guint>(GDK_KEY_F1)) << "the menu shows the accelerator";
+}
+
+// A language entry retitles the open windows, rebuilds their menus in the language picked, loads
+// the Help page written in it, and is remembered for the next start whatever the locale says.
+TEST_F(ShellTest, PickingALanguageRetitlesTheWindowsAndIsRemembered) {
+    ASSERT_TRUE(shell.show_window("helpwin"));
+    ASSERT_TRUE(page_loaded("helpwin"));
+    const auto pick = [&](const char* entry) {
+        GtkWidget* item = find_menu_item(GTK_WIDGET(shell.window("main")), entry);
+        ASSERT_NE(item, nullptr) << entry;
+        gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    };
+    const auto menu_text = [&](const char* entry) {
+        return std::string(gtk_menu_item_get_label(
+            GTK_MENU_ITEM(find_menu_item(GTK_WIDGET(shell.window("helpwin")), entry))));
+    };
+    const auto help_page = [&] {
+        page_loaded("helpwin");
+        return fs::path(webkit_web_view_get_uri(shell.web_view("helpwin"))).filename().string();
+    };
+    const fs::path stored =
+        fs::path(std::getenv("XDG_CONFIG_HOME")) / std::string(kApplicationId) / "language";
+
+    pick("language_hr");
+    EXPECT_EQ(shell.language(), presentation::Language::croatian);
+    EXPECT_STREQ(gtk_window_get_title(shell.window("helpwin")), "Pomoć");
+    EXPECT_EQ(menu_text("open_data"), "Otvori mapu s podacima…");
+    EXPECT_TRUE(gtk_check_menu_item_get_active(
+        GTK_CHECK_MENU_ITEM(find_menu_item(GTK_WIDGET(shell.window("main")), "language_hr"))));
+    EXPECT_TRUE(spin_until([&] { return help_page() == "help.html"; }));
+    EXPECT_EQ(read_text(stored), "hr\n");
+
+    pick("language_en");
+    EXPECT_STREQ(gtk_window_get_title(shell.window("helpwin")), "Help");
+    EXPECT_EQ(menu_text("open_data"), "Open Data Folder…");
+    EXPECT_TRUE(spin_until([&] { return help_page() == "help-en.html"; }));
+    EXPECT_EQ(read_text(stored), "en\n");
+    fs::remove(stored);
 }
 
 // The test runs on a private session bus, where this shell owns the application id; the second

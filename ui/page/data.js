@@ -1,15 +1,43 @@
 // The experiment read from the form's three data columns: one row per non-empty line, a decimal
-// comma read as a point, rows at concentration 0 pooled into the control group, and a Croatian
-// message (column and line) for anything that does not read cleanly.
+// comma read as a point, rows at concentration 0 pooled into the control group, and a message
+// (column and line) in the language shown for anything that does not read cleanly.
 
 import { displayError } from "./messages.js";
+import { t } from "./texts.js";
 
-// The three columns as the user sees them, in row order.
+// The three columns as the user sees them, in row order; `name` is the column's heading, by
+// catalogue id (the Croatian heading stands in until the catalogue has arrived).
 export const DATA_COLUMNS = [
-    { id: "concentrations", name: "Koncentracije" },
-    { id: "total-organisms", name: "X0 (ukupno)" },
-    { id: "dead-organisms", name: "Xt (uginulo)" },
+    { id: "concentrations", textId: "page.column.concentrations", fallback: "Koncentracije" },
+    { id: "total-organisms", textId: "page.column.exposed", fallback: "Izloženo" },
+    { id: "dead-organisms", textId: "page.column.dead", fallback: "Uginulo" },
 ];
+
+function columnName(column) {
+    return t(column.textId, undefined, column.fallback);
+}
+
+// The page's data messages; the Croatian texts stand in until the catalogue has arrived.
+const PROBLEMS = {
+    "page.problem.cell": "Stupac „{column}”, redak {line}: „{cell}” {problem}.",
+    "page.problem.not_a_number": "nije broj",
+    "page.problem.too_large": "je prevelik broj",
+    "page.problem.reads_as_zero": "je premala vrijednost i pročitala bi se kao 0 (kontrola)",
+    "page.problem.negative_zero": "je negativna nula; kontrolna skupina upisuje se kao 0",
+    "page.problem.negative": "je negativna koncentracija",
+    "page.problem.not_whole": "nije cijeli broj veći ili jednak 0",
+    "page.problem.digits_only": "treba upisati samo znamenkama, bez točke, zareza, predznaka i eksponenta",
+    "page.problem.no_organisms": "- skupina mora imati barem jedan organizam",
+    "page.problem.unequal_columns": "Stupci nemaju jednak broj podataka: {counts}.",
+    "page.problem.dead_exceeds": "Redak {line}: uginulih ({dead}) je više nego izloženih ({total}).",
+    "page.problem.too_many_groups": "Previše koncentracijskih skupina: {count}; analiza prima najviše {max} skupina.",
+    "page.problem.paste_too_long": "Zalijepljeni tekst ima više od {max} redaka, a analiza prima najviše {max} " +
+        "koncentracijskih skupina. Ništa nije zalijepljeno.",
+};
+
+function problemText(id, values) {
+    return t(id, values, PROBLEMS[id]);
+}
 
 // A plain decimal: digits with at most one decimal point or comma, an optional exponent.
 const DECIMAL = /^[+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?$/;
@@ -40,37 +68,38 @@ function columnCells(fieldId) {
         .filter((cell) => cell.text.length > 0);
 }
 
-function cellProblem(column, cell, what) {
-    return "Stupac \"" + column.name + "\", redak " + cell.line + ": \"" + cell.text + "\" " + what + ".";
+function cellProblem(column, cell, problemId) {
+    return problemText("page.problem.cell",
+        { column: columnName(column), line: cell.line, cell: cell.text, problem: problemText(problemId) });
 }
 
 // A zero that was not written as zero (too small for a number, or -0) would silently make the row
 // part of the control group, so it is refused.
 function readConcentration(column, cell, value) {
     if (value === 0 && NONZERO_DIGIT.test(cell.text)) {
-        return { problem: cellProblem(column, cell, "je premala vrijednost i pročitala bi se kao 0 (kontrola)") };
+        return { problem: cellProblem(column, cell, "page.problem.reads_as_zero") };
     }
     if (Object.is(value, -0)) {
-        return { problem: cellProblem(column, cell, "je negativna nula; kontrolna skupina upisuje se kao 0") };
+        return { problem: cellProblem(column, cell, "page.problem.negative_zero") };
     }
-    if (value < 0) return { problem: cellProblem(column, cell, "je negativna koncentracija") };
+    if (value < 0) return { problem: cellProblem(column, cell, "page.problem.negative") };
     return { value };
 }
 
 // A cell's value, or the message that says why it is not usable.
 function readCell(column, cell) {
     const value = readDecimal(cell.text);
-    if (Number.isNaN(value)) return { problem: cellProblem(column, cell, "nije broj") };
-    if (!Number.isFinite(value)) return { problem: cellProblem(column, cell, "je prevelik broj") };
+    if (Number.isNaN(value)) return { problem: cellProblem(column, cell, "page.problem.not_a_number") };
+    if (!Number.isFinite(value)) return { problem: cellProblem(column, cell, "page.problem.too_large") };
     if (column.id === "concentrations") return readConcentration(column, cell, value);
     if (!Number.isSafeInteger(value) || value < 0) {
-        return { problem: cellProblem(column, cell, "nije cijeli broj veći ili jednak 0") };
+        return { problem: cellProblem(column, cell, "page.problem.not_whole") };
     }
     if (!DIGITS.test(cell.text)) {
-        return { problem: cellProblem(column, cell, "treba upisati samo znamenkama, bez točke, zareza, predznaka i eksponenta") };
+        return { problem: cellProblem(column, cell, "page.problem.digits_only") };
     }
     if (column.id === "total-organisms" && value === 0) {
-        return { problem: cellProblem(column, cell, "- skupina mora imati barem jedan organizam") };
+        return { problem: cellProblem(column, cell, "page.problem.no_organisms") };
     }
     return { value };
 }
@@ -95,8 +124,9 @@ export function readExperiment() {
     if (concentrations.length !== totals.length || concentrations.length !== dead.length) {
         return {
             data: null, control: null,
-            problem: "Stupci nemaju jednak broj podataka: " + DATA_COLUMNS.map((column, i) =>
-                column.name + " " + columns[i].length).join(", ") + ".",
+            problem: problemText("page.problem.unequal_columns", {
+                counts: DATA_COLUMNS.map((column, i) => columnName(column) + " " + columns[i].length).join(", "),
+            }),
         };
     }
     const data = { concentrations: [], total_organisms: [], dead_organisms: [] };
@@ -105,7 +135,7 @@ export function readExperiment() {
         if (dead[i] > totals[i]) {
             return {
                 data: null, control: null,
-                problem: "Redak " + (i + 1) + ": uginulih (" + dead[i] + ") je više nego ukupno (" + totals[i] + ").",
+                problem: problemText("page.problem.dead_exceeds", { line: i + 1, dead: dead[i], total: totals[i] }),
             };
         }
         if (concentrations[i] === 0) {
@@ -121,8 +151,8 @@ export function readExperiment() {
     if (data.concentrations.length > MAX_GROUPS) {
         return {
             data: null, control: null,
-            problem: "Previše koncentracijskih skupina: " + data.concentrations.length +
-                "; analiza prima najviše " + MAX_GROUPS + " skupina.",
+            problem: problemText("page.problem.too_many_groups",
+                { count: data.concentrations.length, max: MAX_GROUPS }),
         };
     }
     return { data, control, problem: null };
@@ -202,8 +232,6 @@ function hasMoreLinesThan(text, limit) {
 
 // A paste longer than any analysis takes (a heading line allowed) is refused whole: laying out
 // a field of a million lines alone holds the page for half a minute.
-const PASTE_TOO_LONG_MESSAGE = "Zalijepljeni tekst ima više od " + MAX_GROUPS + " redaka, a analiza prima najviše " +
-    MAX_GROUPS + " koncentracijskih skupina. Ništa nije zalijepljeno.";
 
 export function attachBlockPaste() {
     for (const column of DATA_COLUMNS) {
@@ -213,7 +241,7 @@ export function attachBlockPaste() {
             const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
             if (hasMoreLinesThan(text, MAX_GROUPS + 1)) {
                 event.preventDefault();
-                displayError(PASTE_TOO_LONG_MESSAGE);
+                displayError(problemText("page.problem.paste_too_long", { max: MAX_GROUPS }));
                 return;
             }
             const columns = pastedColumns(text);

@@ -9,14 +9,21 @@ import { displayError, displaySuccess, messageText, setButtonLoading } from "./m
 import { nativeBridge } from "./native.js";
 import { recordedAnalysis } from "./results.js";
 import { saveCurrentUiState } from "./state.js";
+import { t } from "./texts.js";
 
-// A success that carries notes (an entry cut off earlier and kept aside, another log than the
-// earlier entries) stays on the screen long enough to be read.
-const NOTES_CLEAR_MS = 20000;
+// The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
+const MESSAGES = {
+    "log.no_substance": "Molimo unesite naziv testirane tvari",
+    "log.no_data": "Nema podataka za spremanje",
+    "log.saved": "Podaci uspješno spremljeni u: {path}",
+    "log.failed": "Greška pri spremanju: {message}",
+};
+const say = (id, values) => t(id, values, MESSAGES[id]);
+
 
 export async function saveToLog() {
     await saveCurrentUiState();
-    const checked = readCheckedForm("Molimo unesite naziv testirane tvari", "Nema podataka za spremanje");
+    const checked = readCheckedForm(say("log.no_substance"), say("log.no_data"));
     if (!checked) return;
     const { form, args } = checked;
     setButtonLoading("save-btn", true);
@@ -26,10 +33,10 @@ export async function saveToLog() {
         const command = methodFor(form.method).command;
         const saved = await nativeBridge().invoke("save_log_csv", recordedAnalysis(form, command, result, args));
         const notes = Array.isArray(saved.notes) ? saved.notes : [];
-        const message = ["Podaci uspješno spremljeni u: " + saved.path].concat(notes).join(" ");
-        displaySuccess(message, notes.length > 0 ? NOTES_CLEAR_MS : undefined);
+        const message = [say("log.saved", { path: saved.path })].concat(notes).join(" ");
+        displaySuccess(message);
     } catch (e) {
-        displayError("Greška pri spremanju: " + messageText(e));
+        displayError(say("log.failed", { message: messageText(e) }));
     } finally {
         setButtonLoading("save-btn", false, "Spremi");
     }

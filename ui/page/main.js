@@ -6,13 +6,15 @@ import { attachCompanionRules } from "./form.js";
 import { initialiseGrid } from "./grid.js";
 import { attachGridInput } from "./grid_input.js";
 import { saveToLog } from "./log.js";
-import { fillMethodList } from "./methods.js";
+import { clearMessages } from "./messages.js";
+import { fillMethodList, nameMethodChoices } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { applyEntryMode, attachEntryModeSwitch, vesselEntryChosen } from "./observed_form.js";
 import { generatePDF } from "./report.js";
 import { calculateLC50 } from "./results.js";
 import { attachAutoSave, fillEmptyTestDate, loadUiStateOnStartup } from "./state.js";
 import { calculateObserved, hideObservedTabs } from "./times.js";
+import { loadTexts } from "./texts.js";
 
 function openHelpOnF1(event) {
     if (event.key !== "F1") return;
@@ -35,7 +37,8 @@ function attachActions() {
     const actions = { "calculate-btn": calculate, "save-btn": saveToLog, "print-btn": generatePDF };
     for (const [id, action] of Object.entries(actions)) {
         const button = document.getElementById(id);
-        if (button) button.addEventListener("click", () => action());
+        // What the previous action said has been read once the user starts the next one.
+        if (button) button.addEventListener("click", () => { clearMessages(); action(); });
     }
 }
 
@@ -43,6 +46,8 @@ function attachActions() {
 async function initialisePage() {
     try {
         console.log("Vexamor loaded");
+        await loadTexts();
+        nameMethodChoices();
         await loadUiStateOnStartup();
         fillEmptyTestDate();
         attachAutoSave();

@@ -1,62 +1,113 @@
-// The page's two message blocks and the busy state of the action buttons.
+// The page's two message blocks and the busy state of the action buttons. A message stays until
+// the next action clears it or the user closes it: a report's path must still be there to read.
 
 import { escapeHtml } from "./format.js";
+import { canOpenReports, openWrittenReport } from "./native.js";
+import { t } from "./texts.js";
 
-const ERROR_CLEAR_MS = 5000;
-const SUCCESS_CLEAR_MS = 3000;
-const BUSY_LABEL = "Računam...";
-const BRIDGE_MISSING_MESSAGE =
-    "Nativno sučelje aplikacije nije dostupno. Pokrenite Vexamor kao desktop aplikaciju " +
-    "(iz izbornika aplikacija ili naredbom vexamor).";
-const SCRIPT_FAULT_MESSAGE = "Neočekivana pogreška pri obradi rezultata. Provjerite unesene podatke.";
+// The Croatian originals stand in until the catalogue has arrived (or when there is no shell).
+const FALLBACK = {
+    "message.busy": "Računam...",
+    "message.bridge_missing":
+        "Nativno sučelje aplikacije nije dostupno. Pokrenite Vexamor kao desktop aplikaciju " +
+        "(iz izbornika aplikacija ili naredbom vexamor).",
+    "message.script_fault": "Neočekivana pogreška pri obradi rezultata. Provjerite unesene podatke.",
+    "message.error": "Greška: {message}",
+    "message.close": "Zatvori",
+    "message.open_report": "Otvori izvještaj",
+};
 const SCRIPT_FAULTS = ["TypeError", "ReferenceError", "RangeError", "SyntaxError", "URIError", "EvalError"];
 
-function showMessage(containerId, boxClass, text, clearAfterMs) {
+function text(id, values) {
+    return t(id, values, FALLBACK[id]);
+}
+
+// `actions`: [{ id, label, run }] buttons shown under the text. The buttons draw their labels from
+// attributes (CSS), so the block's text is the message alone.
+function showMessage(containerId, boxClass, message, actions = []) {
     const container = document.getElementById(containerId);
     if (!container) return;
-    container.innerHTML = '<div class="' + boxClass + '">' + escapeHtml(text) + "</div>";
-    // Each message has its own timer, which empties the block whatever it holds by then.
-    setTimeout(() => { container.innerHTML = ""; }, clearAfterMs);
-    window.scrollTo({ top: 0, behavior: "smooth" });
+    const button = (className, label, extra = "") =>
+        '<button type="button" class="' + className + '" ' + extra + 'aria-label="' + escapeHtml(label) +
+        '" data-label="' + escapeHtml(label) + '"></button>';
+    const buttons = actions.map((action) =>
+        button("message-action", action.label, 'data-action="' + escapeHtml(action.id) + '" ')).join("");
+    container.innerHTML = '<div class="' + boxClass + '">' + button("message-close", text("message.close")) +
+        '<span class="message-text">' + escapeHtml(message) + "</span>" +
+        (buttons ? '<div class="message-actions">' + buttons + "</div>" : "") + "</div>";
+    container.querySelector(".message-close").addEventListener("click", () => { container.innerHTML = ""; });
+    for (const action of actions) {
+        const found = container.querySelector('[data-action="' + action.id + '"]');
+        if (found) found.addEventListener("click", () => action.run());
+    }
+    container.scrollIntoView({ block: "nearest", behavior: "smooth" });
+}
+
+// Called as an action starts: what the previous action said has been read by then.
+export function clearMessages() {
+    for (const id of ["error-container", "success-container"]) {
+        const container = document.getElementById(id);
+        if (container) container.innerHTML = "";
+    }
 }
 
 // Native messages arrive as plain strings and are shown unchanged. A fault of the page's own
-// script (TypeError and the like) is written to the console and replaced by a Croatian message.
+// script (TypeError and the like) is written to the console and replaced by a plain message.
 export function messageText(failure) {
     if (typeof failure === "string") return failure;
-    if (failure === null || failure === undefined) return SCRIPT_FAULT_MESSAGE;
+    if (failure === null || failure === undefined) return text("message.script_fault");
     if (failure instanceof Error) {
         if (SCRIPT_FAULTS.includes(failure.name) || !failure.message) {
             console.error(failure);
-            return SCRIPT_FAULT_MESSAGE;
+            return text("message.script_fault");
         }
         return failure.message;
     }
     return String(failure);
 }
 
+// An error replaces an earlier success message: only what the last action said is shown.
 export function displayError(message) {
-    showMessage("error-container", "error", "Greška: " + messageText(message), ERROR_CLEAR_MS);
+    const success = document.getElementById("success-container");
+    if (success) success.innerHTML = "";
+    showMessage("error-container", "error", text("message.error", { message: messageText(message) }));
 }
 
-// A message the user must read before it goes (a kept-aside file, another log) asks for longer.
-export function displaySuccess(message, clearAfterMs = SUCCESS_CLEAR_MS) {
-    showMessage("success-container", "success", messageText(message), clearAfterMs);
+// Every message stays until the next action; `actions` are buttons shown with it.
+export function displaySuccess(message, actions = []) {
+    const error = document.getElementById("error-container");
+    if (error) error.innerHTML = "";
+    showMessage("success-container", "success", messageText(message), actions);
+}
+
+// The report's success message carries a button that opens the report just written.
+export function displayReportWritten(message) {
+    const actions = canOpenReports()
+        ? [{ id: "open-report", label: text("message.open_report"),
+            run: () => openWrittenReport().catch((error) => console.error("openReport:", error)) }]
+        : [];
+    displaySuccess(message, actions);
 }
 
 export function displayBridgeMissing() {
-    displayError(BRIDGE_MISSING_MESSAGE);
+    displayError(text("message.bridge_missing"));
 }
 
-// labelMarkup is the button's own label from the page's code (it may hold <sub>), never user text.
+// The button's own markup is kept while it is busy and put back afterwards, so the label is the
+// one of the language shown; labelMarkup (from the page's code, never user text) stands in for a
+// button that was never marked busy.
 export function setButtonLoading(buttonId, busy, labelMarkup) {
     const button = document.getElementById(buttonId);
     if (!button) return;
     if (busy) {
+        if (!button.disabled) button.dataset.idleMarkup = button.innerHTML;
         button.disabled = true;
-        button.innerHTML = '<span class="spinner"></span>' + BUSY_LABEL;
+        button.innerHTML = '<span class="spinner"></span>' + escapeHtml(text("message.busy"));
         return;
     }
     button.disabled = false;
-    if (labelMarkup !== undefined) button.innerHTML = labelMarkup;
+    const idle = button.dataset.idleMarkup;
+    delete button.dataset.idleMarkup;
+    if (idle !== undefined) button.innerHTML = idle;
+    else if (labelMarkup !== undefined) button.innerHTML = labelMarkup;
 }

@@ -38,10 +38,29 @@ function recording(bridge) {
     };
 }
 
+// The shell's bridge, or the stand-in a scenario put in its place; null when there is none.
+function shellBridge() {
+    return standIn !== undefined ? standIn : window.vexamor || null;
+}
+
 // The bridge to call, or null when the page has none.
 export function nativeBridge() {
-    const bridge = standIn !== undefined ? standIn : window.vexamor || null;
+    const bridge = shellBridge();
     return bridge ? recording(bridge) : null;
+}
+
+// Opens the report this page had written last with the desktop's PDF viewer (the shell opens no
+// other file); answers false without the shell.
+export function openWrittenReport() {
+    const bridge = shellBridge();
+    if (!bridge || typeof bridge.openReport !== "function") return Promise.resolve(false);
+    return bridge.openReport();
+}
+
+// Whether the page can offer to open a report it wrote.
+export function canOpenReports() {
+    const bridge = shellBridge();
+    return Boolean(bridge && typeof bridge.openReport === "function");
 }
 
 // Puts another bridge, or null, in place of the shell's until called with undefined. UI scenarios

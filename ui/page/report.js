@@ -5,14 +5,23 @@
 
 import { readCheckedForm, recalculate, resultsShown } from "./actions.js";
 import { fieldValue } from "./form.js";
-import { displayError, displaySuccess, messageText, setButtonLoading } from "./messages.js";
+import { displayError, displayReportWritten, messageText, setButtonLoading } from "./messages.js";
 import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { saveCurrentUiState } from "./state.js";
+import { t } from "./texts.js";
 
-export const REPORT_NO_ESTIMATE =
-    "iz ovih podataka nije moguće izračunati LC50/EC50, pa izvještaj nije izrađen. " +
-    "Provjerite koncentracije (potrebne su barem dvije različite).";
+// The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
+const MESSAGES = {
+    "report.no_estimate": "iz ovih podataka nije moguće izračunati LC50/EC50, pa izvještaj nije izrađen. Provjerite koncentracije (potrebne su barem dvije različite).",
+    "report.calculate_first": "Najprije izračunajte LC50/EC50, a zatim generirajte PDF izvještaj",
+    "report.no_substance": "Molimo unesite naziv testirane tvari prije generiranja PDF-a",
+    "report.no_data": "Nema podataka za generiranje PDF-a",
+    "report.failed": "Greška pri generiranju PDF-a: {message}",
+    "report.written": "PDF izvještaj uspješno generiran: {path}",
+};
+const say = (id, values) => t(id, values, MESSAGES[id]);
+export const REPORT_NO_ESTIMATE = MESSAGES["report.no_estimate"];
 
 const CUSTOM_CHOICE = "custom";
 
@@ -48,11 +57,10 @@ function hasNoEstimate(result) {
 export async function generatePDF() {
     await saveCurrentUiState();
     if (!resultsShown()) {
-        displayError("Najprije izračunajte LC50/EC50 prije generiranja PDF izvještaja");
+        displayError(say("report.calculate_first"));
         return;
     }
-    const checked = readCheckedForm("Molimo unesite naziv testirane tvari prije generiranja PDF-a",
-        "Nema podataka za generiranje PDF-a");
+    const checked = readCheckedForm(say("report.no_substance"), say("report.no_data"));
     if (!checked) return;
     const { form, args } = checked;
     setButtonLoading("print-btn", true);
@@ -62,7 +70,7 @@ export async function generatePDF() {
         // A fit that could not place LC50 (every group at one concentration, for instance) is
         // told in words instead of as a report without its headline value.
         if (hasNoEstimate(result)) {
-            displayError("Greška pri generiranju PDF-a: " + REPORT_NO_ESTIMATE);
+            displayError(say("report.failed", { message: say("report.no_estimate") }));
             return;
         }
         const path = await nativeBridge().invoke("generate_pdf", {
@@ -71,9 +79,9 @@ export async function generatePDF() {
             args,
             result,
         });
-        displaySuccess("PDF izvještaj uspješno generiran: " + path);
+        displayReportWritten(say("report.written", { path }));
     } catch (e) {
-        displayError("Greška pri generiranju PDF-a: " + messageText(e));
+        displayError(say("report.failed", { message: messageText(e) }));
     } finally {
         setButtonLoading("print-btn", false, "Ispiši PDF");
     }

@@ -11,8 +11,14 @@ import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { sectionsMarkup } from "./sections.js";
 import { saveCurrentUiState } from "./state.js";
+import { t } from "./texts.js";
 
 const CALCULATE_LABEL = "LC<sub>50</sub>/EC<sub>50</sub>";
+// The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
+const MESSAGES = {
+    "results.too_few_rows": "Potrebno je najmanje 2 valjana reda podataka",
+};
+const say = (id, values) => t(id, values, MESSAGES[id]);
 
 // What present_result and save_log_csv read: the form, the command, its record and the groups
 // the record was computed from (the analysis arguments: data, control).
@@ -64,18 +70,29 @@ export async function displayResult(method, results, args) {
     document.getElementById("results-container").style.display = "block";
     showChart(method.command, results);
     replaceChartExtras(markup.extras);
+    // New results open below the form, out of sight on a small screen.
+    document.getElementById("results-container").scrollIntoView({ block: "start", behavior: "smooth" });
+}
+
+// A refused calculation takes the previous result off the screen: left there, it would read as
+// the answer of the method now chosen.
+function clearShownResult() {
+    document.getElementById("results-container").style.display = "none";
+    document.getElementById("results-content").innerHTML = "";
 }
 
 export async function calculateLC50() {
     await saveCurrentUiState();
     const { args, problem } = analysisArguments();
     if (problem) {
+        clearShownResult();
         displayError(problem);
         return;
     }
     const method = methodFor(fieldValue("method"));
     if (args.data.concentrations.length < 2) {
-        displayError("Potrebno je najmanje 2 valjana reda podataka");
+        clearShownResult();
+        displayError(say("results.too_few_rows"));
         return;
     }
     setButtonLoading("calculate-btn", true);
@@ -88,6 +105,7 @@ export async function calculateLC50() {
         const results = await bridge.invoke(method.command, args);
         await displayResult(method, results, args);
     } catch (failure) {
+        clearShownResult();
         displayError(failure);
     } finally {
         setButtonLoading("calculate-btn", false, CALCULATE_LABEL);

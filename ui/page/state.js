@@ -26,8 +26,11 @@ const AUTO_SAVE_FIELDS = [
 ];
 
 // Stored values from earlier versions that are spelt differently in today's lists.
+// The micro sign was once stored as a plain u; the unit is now kept as the user reads it.
 const RENAMED_CHOICES = {
     "organism": { "Enchytraeu crypticus": "Enchytraeus crypticus" },
+    "unit": { "ug/L": "µg/L" },
+    "effect-unit": { "/um": "/µm" },
 };
 
 export function readUiState() {

@@ -11,9 +11,12 @@
 #include "observed_answer.hpp"
 #include "recorded_analysis.hpp"
 #include "report_command.hpp"
+#include "texts_command.hpp"
 #include "vexamor/bridge/arguments.hpp"
 #include "vexamor/engine/analysis.hpp"
 #include "vexamor/engine/observations.hpp"
+#include "vexamor/engine/refusals.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/presentation/presentation.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
@@ -44,6 +47,22 @@ struct Command {
     bool answers_record = false;  // an analysis: answers a method's record
 };
 
+using presentation::Placeholders;
+
+// A message of the bridge's own, in the language of the call.
+Failure message(const AppHandle& app, std::string_view id, const Placeholders& values = {}) {
+    return fail(presentation::text(id, values, app.language()));
+}
+
+// The engine refuses in Croatian; a refusal of its table is written in the language of the call.
+Failure in_language(Failure failure, const AppHandle& app) {
+    if (app.language() == presentation::Language::croatian) return failure;
+    const auto refusal = engine::refusal_of(failure.message);
+    if (!refusal) return failure;
+    Placeholders values(refusal->values.begin(), refusal->values.end());
+    return message(app, refusal->id, values);
+}
+
 std::string compact(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -63,7 +82,7 @@ struct AnalysisInput {
 
 // The arguments every analysis reads: the groups (`data`, or `observations` in its place), the
 // optional control group with the highest control mortality of a valid test.
-Result<AnalysisInput> read_analysis_input(ArgumentReader& read) {
+Result<AnalysisInput> read_analysis_input(ArgumentReader& read, const AppHandle& app) {
     AnalysisInput input;
     // Plain counts are the usual request: a message about missing arguments names `data`.
     const auto observations = read.present("observations")
@@ -75,13 +94,11 @@ Result<AnalysisInput> read_analysis_input(ArgumentReader& read) {
     if (!read.ok()) return read.failure();
     const std::string command(read.command());
     if (observations && (read.present("data") || read.present("control")))
-        return fail(command + ": argument 'observations': uz promatranja posuda ne zadaju se "
-                              "'data' ni 'control' (kontrola su posude koncentracije 0).");
+        return message(app, "bridge.observations_with_groups", {{"command", command}});
     if (limit) {
         if (!(*limit >= 0.0 && *limit < 1.0))
-            return fail(command +
-                        ": argument 'control_limit': očekuje se broj od 0 do 1 (bez 1), primljeno: " +
-                        nlohmann::ordered_json(*limit).dump());
+            return message(app, "bridge.control_limit_range",
+                           {{"command", command}, {"value", Json(*limit).dump()}});
         input.data.control_limit = *limit;
     }
     if (observations) {
@@ -104,8 +121,8 @@ TextAnswer analysed(const AnalysisInput& input, Run run) {
 
 // One analysis command: reads its input, runs the analysis, writes its record.
 template <auto Analyse>
-TextAnswer analysis(ArgumentReader& read, AppHandle&) {
-    auto input = read_analysis_input(read);
+TextAnswer analysis(ArgumentReader& read, AppHandle& app) {
+    auto input = read_analysis_input(read, app);
     if (!input) return input.failure();
     return analysed(*input, [](const engine::ExperimentData& data) -> Result<std::string> {
         auto result = Analyse(data);
@@ -118,7 +135,7 @@ TextAnswer analysis(ArgumentReader& read, AppHandle&) {
 // otherwise with the seed the request itself gives (per observation time, its pooled counts).
 template <class Record, Result<Record> (*Analyse)(const engine::ExperimentData&, std::uint64_t)>
 TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
-    auto input = read_analysis_input(read);
+    auto input = read_analysis_input(read, app);
     if (!input) return input.failure();
     return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
         const std::uint64_t seed =
@@ -131,7 +148,7 @@ TextAnswer resampling_analysis(ArgumentReader& read, AppHandle& app) {
 
 // Spearman–Kärber writes its debug line on the front end's diagnostics stream.
 TextAnswer spearman_karber(ArgumentReader& read, AppHandle& app) {
-    auto input = read_analysis_input(read);
+    auto input = read_analysis_input(read, app);
     if (!input) return input.failure();
     return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
         auto result = engine::calculate_spearman_karber(data, app.diagnostics());
@@ -141,15 +158,14 @@ TextAnswer spearman_karber(ArgumentReader& read, AppHandle& app) {
 }
 
 // The trimmed Spearman–Kärber method also reads an optional trim in [0, 0.5).
-TextAnswer trimmed_spearman_karber(ArgumentReader& read, AppHandle&) {
-    auto input = read_analysis_input(read);
+TextAnswer trimmed_spearman_karber(ArgumentReader& read, AppHandle& app) {
+    auto input = read_analysis_input(read, app);
     if (!input) return input.failure();
     const std::optional<double> trim = read.optional_number("trim");
     if (!read.ok()) return read.failure();
     if (trim && !(*trim >= 0.0 && *trim < 0.5))
-        return fail(std::string(read.command()) +
-                    ": argument 'trim': očekuje se broj od 0 do 0.5 (bez 0.5), primljeno: " +
-                    nlohmann::ordered_json(*trim).dump());
+        return message(app, "bridge.trim_range",
+                       {{"command", std::string(read.command())}, {"value", Json(*trim).dump()}});
     return analysed(*input, [&](const engine::ExperimentData& data) -> Result<std::string> {
         auto result = engine::calculate_trimmed_spearman_karber(data, trim);
         if (!result) return result.failure();
@@ -207,7 +223,9 @@ Answer present_result(ArgumentReader& read, AppHandle& app) {
     auto recorded = read_recorded_analysis(read, app);
     if (!recorded) return recorded.failure();
     const auto present = [&](const ShownRecord& shown) {
-        return presentation::to_json(presentation::present(recorded->form, recorded->command, shown.record, shown.data));
+        return presentation::to_json(presentation::present(recorded->form, recorded->command,
+                                                           shown.record, shown.data,
+                                                           app.language()));
     };
     if (!recorded->endpoint) return present(recorded->records.front());
     Json times = Json::array();
@@ -231,8 +249,7 @@ Answer append_log_entry(ArgumentReader& read, AppHandle& app) {
     if (!read.ok()) return read.failure();
     const auto layout = results_log::layout_named(layout_text);
     if (!layout || *layout == results_log::LogLayout::unknown) {
-        return fail("append_log_entry: argument 'layout': očekuje se \"none\", \"older\" ili \"full\", primljeno: " +
-                    Json(layout_text).dump());
+        return message(app, "bridge.layout_unknown", {{"value", Json(layout_text).dump()}});
     }
     auto appended = results_log::append_log_entry(app.data_folder(), entry, *layout);
     if (!appended) return appended.failure();
@@ -264,7 +281,7 @@ void open_help_window(AppHandle& app, Reply reply) {
         });
     } catch (const std::exception& error) {
         app.diagnostics() << "open_help_window: " << error.what() << '\n';
-        answer_once(fail("Prozor pomoći nije moguće otvoriti."));
+        answer_once(message(app, "bridge.help_window_failed"));
     }
 }
 
@@ -319,6 +336,7 @@ constexpr Command commands[]{
     // Reads only its argument: may run beside any other command, as the analyses do.
     {"read_observations_csv", CommandKind::analysis, &read_observations_csv},
     {"open_observations_csv", CommandKind::ordered, nullptr, &open_observations_csv},
+    {"texts", CommandKind::analysis, &run_texts},
 };
 
 const Command* find_command(std::string_view name) {
@@ -343,27 +361,31 @@ auto guarded(const Command& command, AppHandle& app, Call call) -> decltype(call
     } catch (...) {
         app.diagnostics() << command.name << ": unknown exception\n";
     }
-    return fail("Naredba " + std::string(command.name) + " nije uspjela zbog neočekivane greške.");
+    return message(app, "bridge.command_failed", {{"command", std::string(command.name)}});
 }
 
 Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
-    return guarded(command, app, [&]() -> Answer {
+    Answer answer = guarded(command, app, [&]() -> Answer {
         ArgumentReader read{command.name, args};
         if (command.run) return command.run(read, app);
         TextAnswer text = command.write(read, app);
         if (!text) return text.failure();
         return Json::parse(*text);
     });
+    if (!answer) return in_language(answer.failure(), app);
+    return answer;
 }
 
 TextAnswer write_guarded(const Command& command, const Json& args, AppHandle& app) {
-    return guarded(command, app, [&]() -> TextAnswer {
+    TextAnswer text = guarded(command, app, [&]() -> TextAnswer {
         ArgumentReader read{command.name, args};
         if (command.write) return command.write(read, app);
         Answer answer = command.run(read, app);
         if (!answer) return answer.failure();
         return compact(answer.value());
     });
+    if (!text) return in_language(text.failure(), app);
+    return text;
 }
 
 void run(const Command& command, const Json& args, AppHandle& app, Reply& reply) {
@@ -414,7 +436,8 @@ void dispatch(std::string_view command, std::string_view args_json, AppHandle& a
     }
     auto args = text::parse_json(args_json);
     if (!args) {
-        reply(fail(std::string(found->name) + ": argumenti nisu valjan JSON: " + args.message()));
+        reply(message(app, "bridge.arguments_not_json",
+                      {{"command", std::string(found->name)}, {"detail", args.message()}}));
         return;
     }
     run(*found, *args, app, reply);
@@ -422,22 +445,23 @@ void dispatch(std::string_view command, std::string_view args_json, AppHandle& a
 
 namespace {
 
-Answer wait_for(const std::function<void(Reply)>& call) {
+Answer wait_for(const AppHandle& app, const std::function<void(Reply)>& call) {
     std::optional<Answer> answer;
     call([&answer](Answer given) { answer.emplace(std::move(given)); });
-    if (!answer) return fail("Naredba nije odgovorila.");
+    if (!answer) return message(app, "bridge.no_answer");
     return std::move(*answer);
 }
 
 }  // namespace
 
 Answer dispatch_now(std::string_view command, std::string_view args_json, AppHandle& app) {
-    return wait_for([&](Reply reply) { dispatch(command, args_json, app, std::move(reply)); });
+    return wait_for(app, [&](Reply reply) { dispatch(command, args_json, app, std::move(reply)); });
 }
 
 Answer dispatch_parsed_now(std::string_view command, const nlohmann::ordered_json& args,
                            AppHandle& app) {
-    return wait_for([&](Reply reply) { dispatch_parsed(command, args, app, std::move(reply)); });
+    return wait_for(app,
+                    [&](Reply reply) { dispatch_parsed(command, args, app, std::move(reply)); });
 }
 
 TextAnswer dispatch_parsed_text_now(std::string_view command, const nlohmann::ordered_json& args,

@@ -23,6 +23,13 @@ inline constexpr std::string_view untrimmed_needs_full_range =
     "koncentraciji (nakon izglađivanja i korekcije za kontrolu), a ovdje ";
 inline constexpr std::string_view use_trimmed_method =
     ". Za ove podatke upotrijebite obrezani Spearman-Kärber.";
+// What is missing: the effect at the lowest and at the highest concentration, each a percentage
+// between its opening and its closing; both joined by missing_ends_joined.
+inline constexpr std::string_view missing_low_opening = "na najnižoj koncentraciji učinak je ";
+inline constexpr std::string_view missing_low_closing = " % umjesto 0 %";
+inline constexpr std::string_view missing_high_opening = "na najvišoj koncentraciji učinak je ";
+inline constexpr std::string_view missing_high_closing = " % umjesto 100 %";
+inline constexpr std::string_view missing_ends_joined = ", a ";
 
 // Why benchmark concentrations have no limits (the record's "limits_reason").
 inline constexpr std::string_view limits_no_curve =

@@ -5,6 +5,7 @@
 // 0 % to 100 %; the trimmed one drops a proportion from each end.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -67,10 +68,12 @@ std::vector<Point> smoothed(const std::vector<ConcentrationLevel>& levels) {
     return points;
 }
 
+// The point as separator whatever the process's locale (the desktop shell sets the user's).
 std::string percent(double proportion) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", proportion * 100.0);
-    return text;
+    const auto written = std::to_chars(text, text + sizeof text, proportion * 100.0,
+                                       std::chars_format::fixed, 2);
+    return std::string(text, written.ptr);
 }
 
 // A number with a fixed count of decimals and the point as separator, whatever the locale.
@@ -211,12 +214,12 @@ Record record_of(const ExperimentData& data, const SmoothedTest& test, const Est
 std::string missing_ends(const std::vector<Point>& points) {
     std::string missing;
     if (points.front().mortality > 0.0)
-        missing += "na najnižoj koncentraciji učinak je " + percent(points.front().mortality) +
-                   " % umjesto 0 %";
+        missing += std::string(messages::missing_low_opening) + percent(points.front().mortality) +
+                   std::string(messages::missing_low_closing);
     if (points.back().mortality < 1.0) {
-        if (!missing.empty()) missing += ", a ";
-        missing += "na najvišoj koncentraciji učinak je " + percent(points.back().mortality) +
-                   " % umjesto 100 %";
+        if (!missing.empty()) missing += messages::missing_ends_joined;
+        missing += std::string(messages::missing_high_opening) +
+                   percent(points.back().mortality) + std::string(messages::missing_high_closing);
     }
     return missing;
 }

@@ -17,9 +17,13 @@ struct Entry {
 constexpr Entry croatian_entries[] = {
 #include "catalogue_hr.inc"
 };
+constexpr Entry english_entries[] = {
+#include "catalogue_en.inc"
+};
 
-std::span<const Entry> entries_of(Language /*language*/) {
-    return croatian_entries;
+std::span<const Entry> entries_of(Language language) {
+    return language == Language::english ? std::span<const Entry>(english_entries)
+                                         : std::span<const Entry>(croatian_entries);
 }
 
 }  // namespace

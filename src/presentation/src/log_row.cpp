@@ -17,20 +17,22 @@ using reading::Json;
 using reading::member;
 using reading::number;
 
-// The log is language-neutral in its numbers: "N/A" and the decimal point whatever the screen.
+// The log is language-neutral in its numbers: "N/A" and the decimal point whatever the screen
+// (as English writes them; Croatian would write the decimal comma, the log's field separator).
 constexpr Language log_language = Language::croatian;
+constexpr Language log_numbers = Language::english;
 
 // No column of the first 27 holds a meaningful zero: a degenerate fit yields an LC50 or EC of
 // exactly 0, so 0 reads N/A like a value that could not be computed.
 std::string value_column(std::optional<double> value, int decimals) {
     if (!value || !std::isfinite(*value) || *value == 0.0)
-        return format_fixed(std::nullopt, decimals, log_language);
-    return format_fixed(value, decimals, log_language);
+        return format_fixed(std::nullopt, decimals, log_numbers);
+    return format_fixed(value, decimals, log_numbers);
 }
 
 // Later columns: zero is a real value (a p, a control without deaths), only what is missing is N/A.
 std::string measured(std::optional<double> value, int decimals) {
-    return format_fixed(value, decimals, log_language);
+    return format_fixed(value, decimals, log_numbers);
 }
 
 struct ValueColumn {

@@ -31,7 +31,7 @@ await ui.set('test-substance', '   ');
 await expectError('Molimo unesite naziv testirane tvari');
 await ui.set('test-substance', 'KCl');
 await ui.set('concentrations', 'abc\n0\n-1');
-await expectError('Stupac "Koncentracije", redak 1: "abc" nije broj.');
+await expectError('Stupac „Koncentracije”, redak 1: „abc” nije broj.');
 await ui.set('concentrations', '0.1\n0.5\n1.0\n5.0\n10.0');
 
 // Entry 1: the default form by least-squares probit; the substance holds a separator, quotes and
@@ -53,7 +53,7 @@ await expectSaved();
 // A form that does not read cleanly (unequal columns) and a rejected calculation append nothing.
 await ui.set('method', 'Probit');
 await ui.set('dead-organisms', '0\n2\n5\n8');
-await expectError('Stupci nemaju jednak broj podataka: Koncentracije 5, X0 (ukupno) 5, Xt (uginulo) 4.');
+await expectError('Stupci nemaju jednak broj podataka: Koncentracije 5, Izloženo 5, Uginulo 4.');
 await ui.set('concentrations', '1');
 await ui.set('total-organisms', '10');
 await ui.set('dead-organisms', '5');

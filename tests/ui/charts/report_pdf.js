@@ -33,7 +33,7 @@ async function press(buttonId) {
 await ui.set('method', 'Probit');
 await ui.set('test-substance', 'KCl');
 let outcome = await press('print-btn');
-if (outcome.error !== 'Greška: Najprije izračunajte LC50/EC50 prije generiranja PDF izvještaja') fail(JSON.stringify(outcome));
+if (outcome.error !== 'Greška: Najprije izračunajte LC50/EC50, a zatim generirajte PDF izvještaj') fail(JSON.stringify(outcome));
 if (sent) fail('generate_pdf was called before any calculation');
 
 outcome = await press('calculate-btn');

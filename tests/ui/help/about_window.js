@@ -3,7 +3,7 @@
 // the shell's interface the page still shows the build's version and closes itself.
 await ui.menu('about');
 await ui.waitFor(async () => (await ui.windows()).some((w) => w.label === 'about'));
-await ui.waitFor(() => ui.eval('about', "return document.getElementById('ver').textContent !== 'Version …';"));
+await ui.waitFor(() => ui.eval('about', "return document.getElementById('ver').textContent !== 'Verzija …';"));
 
 const problems = [];
 const expect = (what, actual, wanted) => {
@@ -24,12 +24,12 @@ const page = await ui.eval('about', `
     links: Array.from(document.querySelectorAll('.box a')).map((a) => a.protocol),
   };`);
 expect('about page', page, {
-  title: 'About — Vexamor',
-  version: 'Version ' + ui.build.version,
+  title: 'O programu — Vexamor',
+  version: 'Verzija ' + ui.build.version,
   name: 'Vexamor',
-  logo: ['./orvak_logo.png', 'App icon', 2953, 1156, true],
+  logo: ['./orvak_logo.png', 'Ikona programa', 2953, 1156, true],
   policy: "default-src 'self'; img-src 'self' data:; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'",
-  close: 'Close',
+  close: 'Zatvori',
   links: ['mailto:', 'https:'],
 });
 await ui.snapshot('about', 'about_window.png');
@@ -38,22 +38,22 @@ await ui.snapshot('about', 'about_window.png');
 // shell interface and whose close() is recorded.
 const fallback = await ui.eval('about', `
   const pageScript = document.querySelector('body script').textContent;
-  document.getElementById('ver').textContent = 'Version …';
+  document.getElementById('ver').textContent = 'Verzija …';
   const harness = document.createElement('script');
   harness.textContent = '(function (window) {' + pageScript +
     '})({ close: function () { document.body.dataset.closedByPage = "yes"; } });';
   document.body.appendChild(harness);
-  await ui.waitFor(() => document.getElementById('ver').textContent !== 'Version …');
+  await ui.waitFor(() => document.getElementById('ver').textContent !== 'Verzija …');
   document.getElementById('btn-close').click();
   await ui.waitFor(() => document.body.dataset.closedByPage === 'yes').catch(() => null);
   return { version: document.getElementById('ver').textContent, closed: document.body.dataset.closedByPage === 'yes' };`);
-expect('without the shell', fallback, { version: 'Version ' + ui.build.version, closed: true });
+expect('without the shell', fallback, { version: 'Verzija ' + ui.build.version, closed: true });
 
 // Close, on a fresh About window: the shell refuses, the page closes itself, main stays.
 await ui.closeWindow('about');
 await ui.waitFor(async () => !(await ui.windows()).some((w) => w.label === 'about'));
 await ui.menu('about');
-await ui.waitFor(() => ui.eval('about', "return document.title === 'About — Vexamor';"));
+await ui.waitFor(() => ui.eval('about', "return document.title === 'O programu — Vexamor';"));
 await ui.eval('about', "document.getElementById('btn-close').click();");
 await ui.waitFor(async () => !(await ui.windows()).some((w) => w.label === 'about'))
   .catch(() => problems.push('Close did not close the About window'));

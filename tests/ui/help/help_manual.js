@@ -28,18 +28,18 @@ const problems = await ui.eval('helpwin', `
       'section-noec-tests', 'section-which-method'],
   };
   const chapters = [
-    ['Uvod', ['O programu', 'Ključne značajke', 'Sistemski zahtjevi']],
-    ['Teoretska osnova', ['LC<sub>50</sub> i EC<sub>50</sub> koncept', 'Statističke metode']],
+    ['Uvod', ['O programu', 'Ključne značajke', 'Zahtjevi sustava']],
+    ['Teorijska osnova', ['LC<sub>50</sub> i EC<sub>50</sub> koncept', 'Statističke metode']],
     ['Statistika za regulatorne prijave', ['Metoda najveće vjerodostojnosti',
       'Fiellerove granice pouzdanosti i faktor g', 'Prilagodba modela i heterogenost', 'Kontrolna skupina',
       'Obrezana Spearman-Kärber metoda', 'NOEC i LOEC statističkim testom', 'Koju metodu odabrati'], statistics],
     ['Detaljni vodič za korištenje', ['Pokretanje programa', 'Unos eksperimentalnih podataka', 'Interpretacija rezultata']],
     ['Napredne značajke', ['Automatsko pamćenje postavki', 'CSV log datoteka', 'PDF izvještaji']],
-    ['Riješavanje problema', ['Česte greške i rješenja', 'Preporučene prakse']],
+    ['Rješavanje problema', ['Česte greške i rješenja', 'Preporučene prakse']],
     ['Primjeri korištenja', ['Primjer 1: Akutna toksičnost na Daphnia magna', 'Primjer 2: Inhibicija rasta algi']],
     ['Tehnička dokumentacija', ['Algoritmi i implementacija', 'Struktura podataka']],
     ['Reference i standardi', ['Međunarodni standardi', 'Znanstvena literatura']],
-    ['Podrška i kontakt', ['Tehnička podrška', 'Prijava bugova', 'Zahtjevi za nove značajke']],
+    ['Podrška i kontakt', ['Tehnička podrška', 'Prijava pogrešaka', 'Zahtjevi za nove značajke']],
     ['Licenca i autorska prava', ['Licencni uvjeti', 'Ograničenja odgovornosti', 'Akademska uporaba']],
     ['Dodatci', ['Popis organizama', 'Pregled formula', 'Kratke upute']],
   ];
@@ -62,7 +62,7 @@ const problems = await ui.eval('helpwin', `
 
   const subsections = ['Probit analiza', 'Logit analiza', 'Weibull analiza', 'Spearman-Kärber metoda',
     'Osnovni podaci o eksperimentu', 'Unos koncentracija i rezultata', 'Osnovni rezultati', 'Dodatni parametri',
-    'Benchmark doze (BMD)', 'Procjena rizika (PNEC)', 'Vizualizacija podataka', 'Priprema podataka',
+    'Benchmark koncentracije (BMC)', 'Procjena rizika (PNEC)', 'Vizualizacija podataka', 'Priprema podataka',
     'Odabir metode', 'Validacija rezultata', 'Korekcija podataka', 'Bootstrap metoda', 'Vodeni organizmi',
     'Terestrički organizmi', 'Ostali organizmi', 'Transformacije', 'Regresijska jednadžba',
     'Izračun LC<sub>50</sub>', 'Brzi početak - 5 koraka'];
@@ -71,19 +71,19 @@ const problems = await ui.eval('helpwin', `
   // the four tables, every cell
   const tables = {
     'Tablica 1: Primjer unosa podataka': [
-      ['Koncentracije', 'X<sub>0</sub> (ukupno)', 'X<sub>t</sub> (uginulo)'],
+      ['Koncentracije', 'Izloženo', 'Uginulo'],
       ['0.1', '20', '0'], ['0.5', '20', '2'], ['1.0', '20', '5'], ['5.0', '20', '15'], ['10.0', '20', '20']],
     'Tablica 2: PNEC vrijednosti i faktori sigurnosti': [
       ['Ekosustav', 'Faktor sigurnosti', 'Formula'],
-      ['Akvatični', '1000', 'POD/1000'], ['Terestrički', '1000', 'POD/1000'], ['Sediment', '10', 'POD/10']],
+      ['Akvatički', '1000', 'POD/1000'], ['Terestrički', '1000', 'POD/1000'], ['Sediment', '10', 'POD/10']],
     'Tablica 3: Česte greške i njihova rješenja': [
       ['Greška', 'Rješenje'],
-      ['"Svi nizovi moraju imati istu duljinu"', 'Provjerite da svi stupci imaju isti broj redaka'],
-      ['"Sve koncentracije moraju biti pozitivne"', 'Uklonite nulu ili negativne vrijednosti iz koncentracija'],
-      ['"Nedovoljno podataka za regresiju"', 'Unesite najmanje 2 valjana reda podataka'],
-      ['"Spearman-Kärber bez obrezivanja zahtijeva 0 % učinka na najnižoj i 100 % učinka na najvišoj koncentraciji …"',
-        'Odaberite obrezanu Spearman-Kärber metodu ili metodu najveće vjerodostojnosti'],
-      ['PDF generiranje neuspješno', 'Provjerite prostor na disku']],
+      ['Spearman-Kärber metoda zahtijeva barem 3 koncentracije.', 'Unesite barem tri koncentracije ili odaberite drugu metodu'],
+      ['Smrtnost u kontroli je 50 % ili veća; test nije moguće analizirati.', 'Test nije valjan; provjerite redak kontrole (koncentracija 0)'],
+      ['Metoda najveće vjerodostojnosti zahtijeva barem dvije koncentracije s djelomičnim odgovorom (uginuo je dio organizama, ali ne svi); s ovim podacima procjena ne postoji ili joj se ne može vjerovati.', 'Odaberite obrezanu Spearman-Kärber metodu'],
+      ['Procijenjeni nagib nije pozitivan: učinak ne raste s koncentracijom, pa LC50 nije moguće procijeniti.', 'Provjerite jesu li stupci Izloženo i Uginulo zamijenjeni'],
+      ['Zadano obrezivanje je premalo za ove podatke. Najmanje potrebno obrezivanje: 20.00 %.', 'Ostavite obrezivanje programu ili zadajte barem navedeno'],
+      ['Obrezani Spearman-Kärber nije moguć: smrtnost ne obuhvaća raspon ni uz obrezivanje manje od 50 %.', 'Podaci ne sadrže učinak oko 50 %; ponovite test s drugim koncentracijama']],
     'Tablica 4: Matematičke transformacije za različite metode': [
       ['Metoda', 'Transformacija'],
       ['Probit', 'Y = Φ<sup>-1</sup>(p) + 5'], ['Logit', 'Y = ln(p/(1-p))'], ['Weibull', 'Y = -ln(-ln(p))']],
@@ -91,7 +91,9 @@ const problems = await ui.eval('helpwin', `
   const shown = Array.from(document.querySelectorAll('main table'));
   expect('table captions', shown.map((t) => text(t.caption)), Object.keys(tables));
   for (const table of shown) {
-    const cells = Array.from(table.rows).map((row) => Array.from(row.cells).map(html));
+    // quoted program messages are compared by their text (the quotation marks are the style's)
+    const cells = Array.from(table.rows).map((row) => Array.from(row.cells)
+      .map((cell) => (cell.querySelector('q.message') ? text(cell) : html(cell))));
     expect(text(table.caption), cells, tables[text(table.caption)]);
   }
 

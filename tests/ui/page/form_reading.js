@@ -38,22 +38,22 @@ for (const [what, concentrations, totals, dead, expected] of [
   ['rows at concentration 0 are the control, pooled', '0\n1\n0,0\n2', '20\n10\n10\n10', '1\n2\n2\n5',
     { data: groups([1, 2], [10, 10], [2, 5]), control: { total: 30, dead: 3 }, problem: null }],
   ['text in the concentrations', '1\n\nabc\n2', '1\n2', '0\n0',
-    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 3: "abc" nije broj.' }],
+    { data: null, control: null, problem: 'Stupac „Koncentracije”, redak 3: „abc” nije broj.' }],
   ['a unit after the number', '1\n2,5 mg', '1\n2', '0\n0',
-    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 2: "2,5 mg" nije broj.' }],
+    { data: null, control: null, problem: 'Stupac „Koncentracije”, redak 2: „2,5 mg” nije broj.' }],
   ['thousands and two commas', '1.000,5\n2', '1\n2', '0\n0',
-    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 1: "1.000,5" nije broj.' }],
+    { data: null, control: null, problem: 'Stupac „Koncentracije”, redak 1: „1.000,5” nije broj.' }],
   ['negative concentration', '1\n-2', '1\n2', '0\n0',
-    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 2: "-2" je negativna koncentracija.' }],
+    { data: null, control: null, problem: 'Stupac „Koncentracije”, redak 2: „-2” je negativna koncentracija.' }],
   ['hexadecimal count', '1\n2', '0x14\n10', '0\n0',
-    { data: null, control: null, problem: 'Stupac "X0 (ukupno)", redak 1: "0x14" nije broj.' }],
+    { data: null, control: null, problem: 'Stupac „Izloženo”, redak 1: „0x14” nije broj.' }],
   // A count is digits only: a thousands separator or a written fraction never shrinks it.
-  ...[['1.000', 'X0 (ukupno)'], ['1,000', 'X0 (ukupno)'], ['1e3', 'X0 (ukupno)'], ['20,0', 'X0 (ukupno)'],
-    ['+5', 'Xt (uginulo)'], ['0.0', 'Xt (uginulo)']].map(([cell, column]) => [
-    'count written as ' + cell, '1\n2', column === 'X0 (ukupno)' ? '20\n' + cell : '20\n10',
-    column === 'Xt (uginulo)' ? '0\n' + cell : '0\n0',
+  ...[['1.000', 'Izloženo'], ['1,000', 'Izloženo'], ['1e3', 'Izloženo'], ['20,0', 'Izloženo'],
+    ['+5', 'Uginulo'], ['0.0', 'Uginulo']].map(([cell, column]) => [
+    'count written as ' + cell, '1\n2', column === 'Izloženo' ? '20\n' + cell : '20\n10',
+    column === 'Uginulo' ? '0\n' + cell : '0\n0',
     { data: null, control: null,
-      problem: 'Stupac "' + column + '", redak 2: "' + cell + '" treba upisati samo znamenkama, bez točke, zareza, predznaka i eksponenta.' }]),
+      problem: 'Stupac „' + column + '”, redak 2: „' + cell + '” treba upisati samo znamenkama, bez točke, zareza, predznaka i eksponenta.' }]),
   // A concentration that is not zero as written, but reads as zero, would silently join the control.
   ...[['1e-400', 'je premala vrijednost i pročitala bi se kao 0 (kontrola)'],
     ['0.' + '0'.repeat(400) + '1', 'je premala vrijednost i pročitala bi se kao 0 (kontrola)'],
@@ -62,15 +62,15 @@ for (const [what, concentrations, totals, dead, expected] of [
     ['-0,0', 'je negativna nula; kontrolna skupina upisuje se kao 0'],
     ['1e400', 'je prevelik broj']].map(([cell, what]) => [
     'concentration ' + cell.slice(0, 12), '1\n\n' + cell, '10\n10', '0\n0',
-    { data: null, control: null, problem: 'Stupac "Koncentracije", redak 3: "' + cell + '" ' + what + '.' }]),
+    { data: null, control: null, problem: 'Stupac „Koncentracije”, redak 3: „' + cell + '” ' + what + '.' }]),
   ['fractional count', '1\n2', '20\n10', '0\n2,5',
-    { data: null, control: null, problem: 'Stupac "Xt (uginulo)", redak 2: "2,5" nije cijeli broj veći ili jednak 0.' }],
+    { data: null, control: null, problem: 'Stupac „Uginulo”, redak 2: „2,5” nije cijeli broj veći ili jednak 0.' }],
   ['empty group', '1\n2', '20\n0', '0\n0',
-    { data: null, control: null, problem: 'Stupac "X0 (ukupno)", redak 2: "0" - skupina mora imati barem jedan organizam.' }],
+    { data: null, control: null, problem: 'Stupac „Izloženo”, redak 2: „0” - skupina mora imati barem jedan organizam.' }],
   ['unequal columns', '1\n2\n3', '20\n10', '0\n0\n1',
-    { data: null, control: null, problem: 'Stupci nemaju jednak broj podataka: Koncentracije 3, X0 (ukupno) 2, Xt (uginulo) 3.' }],
+    { data: null, control: null, problem: 'Stupci nemaju jednak broj podataka: Koncentracije 3, Izloženo 2, Uginulo 3.' }],
   ['more dead than exposed', '1\n2', '20\n10', '0\n11',
-    { data: null, control: null, problem: 'Redak 2: uginulih (11) je više nego ukupno (10).' }],
+    { data: null, control: null, problem: 'Redak 2: uginulih (11) je više nego izloženih (10).' }],
 ]) {
   byId('concentrations').value = concentrations;
   byId('total-organisms').value = totals;
@@ -89,8 +89,8 @@ byId('custom-unit').value = 'mol/L';
 check('typed custom unit', getSelectedUnit(), 'mol/L');
 await ui.set('unit', 'g/L');
 check('another unit hides and clears the companion', [shown('custom-unit'), byId('custom-unit').value, getSelectedUnit()], [false, '', 'g/L']);
-await ui.set('unit', 'ug/L');
-check('micro unit reads with a plain u', getSelectedUnit(), 'ug/L');
+await ui.set('unit', 'µg/L');
+check('micro unit reads as shown', getSelectedUnit(), 'µg/L');
 
 await ui.set('effect-unit', 'custom');
 check('empty custom effect unit', getSelectedEffectUnit(), 'custom');
@@ -135,7 +135,7 @@ byId('total-organisms').value = '20\n20\n20';
 byId('dead-organisms').value = '1\nx\n3';
 await ui.click('calculate-btn');
 await ui.waitFor(() => byId('error-container').textContent.includes('redak 2'));
-check('bad line', byId('error-container').textContent, 'Greška: Stupac "Xt (uginulo)", redak 2: "x" nije broj.');
+check('bad line', byId('error-container').textContent, 'Greška: Stupac „Uginulo”, redak 2: „x” nije broj.');
 check('nothing but the form saved for a bad line', calls, ['save_settings']);
 check('button enabled after a bad line', [byId('calculate-btn').disabled, byId('calculate-btn').innerHTML],
   [false, 'LC<sub>50</sub>/EC<sub>50</sub>']);
@@ -160,18 +160,24 @@ check('bridge error', byId('error-container').textContent,
   'Greška: Nativno sučelje aplikacije nije dostupno. Pokrenite Vexamor kao desktop aplikaciju (iz izbornika aplikacija ili naredbom vexamor).');
 replaceNativeBridge(undefined);
 
-// Each message has its own timer: the first error's timer (5 s) empties the block even though a
-// second error was shown a second later.
-await ui.waitFor(() => byId('error-container').textContent === '');
-const clearedAfter = Date.now() - shownAt;
-if (clearedAfter < 4500) problems.push('error cleared after only ' + clearedAfter + ' ms');
+// A message stays until the next action or until it is closed: still there well after the
+// five seconds it once lasted.
+const bridgeMessage = byId('error-container').textContent;
+await ui.sleep(Math.max(0, 6000 - (Date.now() - shownAt)));
+check('the message stays', byId('error-container').textContent, bridgeMessage);
+byId('error-container').querySelector('.message-close').click();
+check('closed by its button', byId('error-container').textContent, '');
 displaySuccess('<b>Spremljeno</b>');
 check('success shown as text', [byId('success-container').textContent, byId('success-container').querySelector('b')],
   ['<b>Spremljeno</b>', null]);
 check('success box class', byId('success-container').firstElementChild.className, 'success');
-const successAt = Date.now();
-await ui.waitFor(() => byId('success-container').textContent === '');
-if (Date.now() - successAt < 2500) problems.push('success cleared too early');
+await ui.sleep(3500);
+check('success stays', byId('success-container').textContent, '<b>Spremljeno</b>');
+// the next action clears it
+byId('dead-organisms').value = '1\nx\n3';
+await ui.click('calculate-btn');
+await ui.waitFor(() => byId('error-container').textContent.includes('redak 2'));
+check('the next action cleared the success', byId('success-container').textContent, '');
 
 if (problems.length) fail(problems.length + ' problems:\n' + problems.join('\n'));
 return 'ok';

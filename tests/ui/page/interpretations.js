@@ -50,7 +50,7 @@ check('no LOEC/NOEC line without LOEC', interpretation().some((l) => l.includes(
 check('EC line with both positive', interpretation().includes('• Omjer EC₉₀/EC₁₀ = 8.0 - Strma krivulja doza-odgovor (uski raspon djelovanja)'), true);
 
 await displayResult(methodFor('Spearman–Kärber'), { lc50: 1.8, lower: 1.2, upper: 2.7, n: 4, additional_values: probit({}).additional_values }, DEFAULT);
-check('Spearman–Kärber lines', JSON.stringify(['Donja granica (95% CI):', 'Gornja granica (95% CI):', 'Broj podataka:', 'Nagib (slope):', 'R² koeficijent determinacije:'].map(value)),
+check('Spearman–Kärber lines', JSON.stringify(['Donja granica (95 % CI):', 'Gornja granica (95 % CI):', 'Broj podataka:', 'Nagib (slope):', 'R² koeficijent determinacije:'].map(value)),
   JSON.stringify(['1.2000 mg/L', '2.7000 mg/L', '4', 'N/A', 'N/A']));
 const hover = (label) => Array.from(document.querySelectorAll('#results-content .result-item'))
   .find((i) => i.querySelector('.result-label').textContent === label).title;

@@ -110,8 +110,8 @@ for (const m of methods) {
     });
   } else {
     expectLines(m.method, 'Osnovni rezultati', {
-      'Donja granica (95% CI):': withUnit(result.lower),
-      'Gornja granica (95% CI):': withUnit(result.upper),
+      'Donja granica (95 % CI):': withUnit(result.lower),
+      'Gornja granica (95 % CI):': withUnit(result.upper),
       'Broj podataka:': '5',
     });
     expectLines(m.method, 'Statistički parametri',
@@ -119,8 +119,8 @@ for (const m of methods) {
   }
   // The benchmark limits come from a bootstrap and differ between calls; the point value does not.
   const bmc10 = extra.benchmark_doses.bmc10;
-  if ((sectionLines('Benchmark Doze (BMD)') !== null) !== (bmc10 !== null && bmc10 !== 0)) fail(m.method + ': BMD section');
-  if (bmc10) expectLines(m.method, 'Benchmark Doze (BMD)', { 'BMC10:': withUnit(bmc10) });
+  if ((sectionLines('Benchmark koncentracije (BMC)') !== null) !== (bmc10 !== null && bmc10 !== 0)) fail(m.method + ': BMD section');
+  if (bmc10) expectLines(m.method, 'Benchmark koncentracije (BMC)', { 'BMC10:': withUnit(bmc10) });
   const pod = extra.risk_assessment.pod;
   if ((sectionLines('Procjena rizika') !== null) !== (pod !== null && pod !== 0)) fail(m.method + ': risk section');
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vexamor/engine/analysis.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::bridge {
@@ -49,6 +50,10 @@ public:
     // generiran: ..."): standard output in the desktop application, wherever the front end keeps
     // them apart from its answers otherwise. Shared by every call: a command writes whole lines.
     virtual std::ostream& console() const = 0;
+    // The language the commands write their messages in, asked afresh for every call: the shell
+    // answers the language its windows show (locale or menu choice), vexamor-cli the locale's.
+    // Croatian unless a front end says otherwise.
+    virtual presentation::Language language() const { return presentation::Language::croatian; }
     // Where diagnostics for the developer go (engine notes, exceptions a command threw, a data
     // folder fallback): standard error in every front end.
     virtual std::ostream& diagnostics() const = 0;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/result.hpp"
 
 typedef struct _GtkApplication GtkApplication;
@@ -59,6 +60,12 @@ public:
     void activate_menu(std::string_view menu_id);
     // Shows a window of the window table: focuses it when open, creates and centres it otherwise.
     Result<void> show_window(std::string_view label);
+
+    // The language the windows show: the one picked in the menu (remembered in the configuration
+    // folder), else the desktop locale's. Safe to read from any thread: commands ask it per call.
+    presentation::Language language() const;
+    // Switches every open window to `language` at once (titles, menus, pages) and remembers it.
+    void set_language(presentation::Language language);
 
     GtkApplication* application() const;
     std::vector<WindowInfo> windows() const;
