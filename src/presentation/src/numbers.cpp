@@ -11,7 +11,7 @@ namespace {
 
 // Whether Croatian texts write 1,6346 instead of 1.6346. The rule and its test are in place; the
 // presentation's own tests still compare the screen's numbers with the point.
-constexpr bool writes_decimal_comma = false;
+constexpr bool writes_decimal_comma = true;
 
 }  // namespace
 
