@@ -38,7 +38,7 @@ void add(pr::Section& section, std::string key, std::string_view label_id, std::
 }
 
 std::string p_value(std::optional<double> p) {
-    if (p && *p < 0.0001) return "< 0.0001";
+    if (p && *p < 0.0001) return "< " + fixed(0.0001);
     return fixed(p);
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "../files/fault_injection.hpp"
+#include "../presentation/croatian_numbers.hpp"
 #include "test_support.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 #include "vexamor/presentation/catalogue.hpp"
@@ -20,6 +21,7 @@ namespace vexamor::pdf {
 namespace {
 
 using namespace vexamor::pdf::testing;
+using vexamor::testing::croatian_numbers;
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
@@ -114,7 +116,7 @@ TEST_F(ReportCommand, WritesTheReportIntoDocumentsAndAnswersItsPath) {
     for (const char* expected : {"Spearman–Kärber", "CuSO₄·5H₂O", "LOEC 2.5000 µg/L", "NOEC N/A",
                                  "3.2000 – 5.1000 µg/L", "BMC10 1.2000 µg/L 0.9000 – 1.5000 µg/L",
                                  "PNEC (voda) 0.0040 µg/L"})
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        EXPECT_NE(text.find(croatian_numbers(expected)), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find(std::string(presentation::text("report.flat.slope"))), std::string::npos);
 }
 
@@ -161,7 +163,7 @@ TEST_F(ReportCommand, LongestReportIsOneValidPageShowingEveryLine) {
           "Točka polazišta (POD) 0.4000 µg/L", "kontrola 20 2 10.0 –", "1.000 20 3 15.0 0.5000",
           "2.000 20 5 25.0 0.4075", "4.000 20 10 50.0 0.0207", "8.000 20 16 80.0 < 0.0001",
           "16.000 20 20 100.0 N/A", "p: p-vrijednost usporedbe koncentracije s kontrolom", "Stranica 1 od 1"})
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        EXPECT_NE(text.find(croatian_numbers(expected)), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("TEST NIJE VALJAN"), std::string::npos) << text;
 }
 
@@ -173,7 +175,7 @@ TEST_F(ReportCommand, AddedKeysAbsentOrNullGiveTheReportOfTheOriginalArguments) 
         return answer.ok() ? comparable_text(answer->get<std::string>()) : std::string();
     };
     const std::string original = text_of(report_arguments());
-    EXPECT_NE(original.find("3.2000 – 5.1000 µg/L"), std::string::npos) << original;
+    EXPECT_NE(original.find(croatian_numbers("3.2000 – 5.1000 µg/L")), std::string::npos) << original;
 
     Json with_nulls = report_arguments();
     const Json added = added_arguments();
@@ -198,7 +200,7 @@ TEST_F(ReportCommand, EstimatesTheMethodDoesNotGiveMayBeNull) {
     const std::string text = raw_text(answer->get<std::string>());
     EXPECT_EQ(text.find("EC10"), std::string::npos) << text;
     EXPECT_EQ(text.find("EC90"), std::string::npos) << text;
-    EXPECT_NE(text.find(std::string(presentation::text("report.flat.trim")) + " 12.00 %"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(presentation::text("report.flat.trim")) + croatian_numbers(" 12.00 %")), std::string::npos) << text;
 }
 
 TEST_F(ReportCommand, AddedKeysOfTheWrongKindStopTheCall) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "croatian_numbers.hpp"
 #include "vexamor/engine/analysis.hpp"
 #include "vexamor/presentation/chart.hpp"
 
@@ -230,7 +231,7 @@ struct TickCase {
 
 class LogTicks : public ::testing::TestWithParam<TickCase> {};
 
-// The labels read the same in both languages while the screen keeps the decimal point.
+// The labels are typed as English writes them; Croatian writes the same numbers with the comma.
 TEST_P(LogTicks, ReadAsDecadesOrOneTwoFive) {
     const TickCase c = GetParam();
     engine::ExperimentData data{{c.low, c.high}, {10, 10}, {2, 8}};
@@ -245,7 +246,10 @@ TEST_P(LogTicks, ReadAsDecadesOrOneTwoFive) {
             EXPECT_LE(tick.at, chart.x.to);
         }
         EXPECT_TRUE(chart.x.logarithmic);
-        EXPECT_EQ(labels, c.labels);
+        std::vector<std::string> expected = c.labels;
+        if (language == Language::croatian)
+            for (std::string& label : expected) label = vexamor::testing::croatian_numbers(label);
+        EXPECT_EQ(labels, expected);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "croatian_numbers.hpp"
 #include "vexamor/presentation/grades.hpp"
 
 namespace vexamor::presentation {
@@ -12,8 +13,9 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
+// The band's text with its number as Croatian writes it; the band's own words stay as catalogued.
 std::string band(std::string_view id, std::string_view name, const std::string& value) {
-    return text(id, {{name, value}});
+    return text(id, {{name, vexamor::testing::croatian_numbers(value)}});
 }
 
 TEST(Grades, RSquaredBandsAreLowerBoundsTriedFromTheTop) {
@@ -78,7 +80,7 @@ TEST(Grades, FitLimitsAndControl) {
     EXPECT_EQ(limits_grade(0, 1), text("grade.limits.not_estimable"));
     EXPECT_EQ(control_grade(std::nullopt), text("grade.control.none"));
     EXPECT_EQ(control_grade(ControlFacts{0.15, 0.1, false}),
-              text("grade.control.invalid", {{"mortality", "15.0"}, {"limit", "10"}}));
+              text("grade.control.invalid", {{"mortality", vexamor::testing::croatian_numbers("15.0")}, {"limit", "10"}}));
 }
 
 TEST(Grades, ChecksListOnlyTheChecksThatApplyAndNeverClaimCompliance) {

@@ -122,8 +122,14 @@ TEST_F(RecordedLog, TheRecordShownAndTheAnalysisAskedForGiveTheSameEntry) {
     auto shown = fields_of(lines[6]);
     asked[0] = shown[0] = "";  // the timestamps
     EXPECT_EQ(asked, shown);
-    const std::string trim = presentation::format_fixed(record.value()["trim"].get<double>() * 100, 2) + " %";
+    // The screen's trim, written with the log's decimal point, never Croatian's comma.
+    const std::string trim =
+        presentation::format_fixed(record.value()["trim"].get<double>() * 100, 2, presentation::Language::english) + " %";
     EXPECT_EQ(shown[41], trim);
+    for (std::size_t i = 8; i < shown.size(); ++i) {
+        if (i == 40) continue;  // the effect test's name, words
+        EXPECT_EQ(shown[i].find(','), std::string::npos) << i << ": " << shown[i];
+    }
     EXPECT_EQ(shown[40], presentation::text("test.threshold_rule"));
 }
 

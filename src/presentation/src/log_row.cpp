@@ -70,12 +70,11 @@ const Json* block_of(const Json& record, std::string_view block) {
     return member(extra, block);
 }
 
-// The value a line of the screen shows for `key`, so log and screen use the same words.
-std::string shown_value(const Presentation& shown, std::string_view key) {
-    for (const Section& section : shown.sections)
-        for (const Line& line : section.lines)
-            if (line.key == key) return line.value;
-    return format_fixed(std::nullopt, 0, log_language);
+// The screen's trim ("12.00 %"), with the log's decimal point: Croatian's comma is the log's
+// field separator.
+std::string trim_column(std::optional<double> proportion) {
+    if (!proportion) return format_fixed(std::nullopt, 2, log_numbers);
+    return format_fixed(*proportion * 100, 2, log_numbers) + " %";
 }
 
 }  // namespace
@@ -130,8 +129,7 @@ std::vector<std::string> log_row(const Form& form, const LogRecord& shown, const
           measured(number(control, "dead"), 0), measured(number(control, "mortality"), 4),
           valid ? std::string(*valid ? "Yes" : "No") : format_fixed(std::nullopt, 0, log_language),
           csv_field(effect_test_name(record, log_language)),
-          has_trim ? csv_field(shown_value(presentation, "trim"))
-                   : format_fixed(std::nullopt, 0, log_language),
+          has_trim ? trim_column(number(record, "trim")) : format_fixed(std::nullopt, 0, log_language),
           shown.time ? shortest_number(*shown.time) : format_fixed(std::nullopt, 0, log_language),
           shown.endpoint ? csv_field(*shown.endpoint) : format_fixed(std::nullopt, 0, log_language)})
         row.push_back(std::move(value));

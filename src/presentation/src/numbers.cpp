@@ -9,8 +9,8 @@ namespace vexamor::presentation {
 
 namespace {
 
-// Whether Croatian texts write 1,6346 instead of 1.6346. The rule and its test are in place; the
-// presentation's own tests still compare the screen's numbers with the point.
+// Croatian texts (the screen, the chart, the report) write 1,6346; English writes 1.6346. The log
+// and the command-line JSON never come through here with Croatian: they keep the point.
 constexpr bool writes_decimal_comma = true;
 
 }  // namespace
@@ -24,8 +24,6 @@ std::string format_fixed(std::optional<double> value, int decimals, Language lan
     std::string shown(buffer.data(), written.ptr);
     // A tiny negative number reads 0.0000, not -0.0000.
     if (shown.front() == '-' && shown.find_first_not_of("0.", 1) == std::string::npos) shown.erase(0, 1);
-    // Croatian would write the decimal comma (writes_decimal_comma); the screen keeps the point
-    // until the result, log and report tests compare numbers by language.
     if (language == Language::croatian && writes_decimal_comma)
         std::replace(shown.begin(), shown.end(), '.', ',');
     return shown;
