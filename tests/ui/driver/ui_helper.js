@@ -110,6 +110,10 @@
         snapshot(label, path) { return outside('snapshot', { label: label, path: path }); },
         screenshot(path) { return outside('screenshot', { path: path }); },
         closeWindow(label) { return outside('closeWindow', { label: label }); },
+        // Expected texts are typed with the decimal point; Croatian's screen and report write a
+        // comma between two digits. pointNumbers undoes that, to compare with the log's numbers.
+        croatianNumbers(text) { return String(text).replace(/(\d)\.(?=\d)/g, '$1,'); },
+        pointNumbers(text) { return String(text).replace(/(\d),(?=\d)/g, '$1.'); },
         // What the build says the application is (configured from project() at build time).
         build: Object.freeze({ name: '@VEXAMOR_PRODUCT_NAME@', version: '@PROJECT_VERSION@' })
     };

@@ -4,8 +4,9 @@
 // five groups, and exactly one interpretation block stays under the chart.
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
-const fix = (v, n) => (v === null || v === undefined ? 'N/A' : v.toFixed(n));
-const withUnit = (v) => (v === null || v === undefined ? 'N/A' : v.toFixed(4) + ' mg/L');
+// The screen is Croatian: the record's numbers as it writes them, with the decimal comma.
+const fix = (v, n) => (v === null || v === undefined ? 'N/A' : ui.croatianNumbers(v.toFixed(n)));
+const withUnit = (v) => (v === null || v === undefined ? 'N/A' : fix(v, 4) + ' mg/L');
 
 // The worked example as the form shows it on a first start, and its table.
 const example = {
@@ -139,7 +140,7 @@ for (const m of methods) {
 
   const rows = Array.from(wrappers[0].querySelectorAll('.table-section tbody tr'))
     .map((tr) => Array.from(tr.children).map((td) => td.textContent));
-  const expectedRows = m.rows || exampleRows;
+  const expectedRows = (m.rows || exampleRows).map((row) => row.map(ui.croatianNumbers));
   if (JSON.stringify(rows) !== JSON.stringify(expectedRows)) fail(m.method + ': table ' + JSON.stringify(rows));
 
   byId('results-container').scrollIntoView();

@@ -5,7 +5,9 @@
 const { replaceNativeBridge } = await ui.module('page/native.js');
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
-const fix = (v, n) => (v === null || v === undefined ? 'N/A' : v.toFixed(n));
+// The screen is Croatian: the record's numbers as it writes them, with the decimal comma.
+const hr = ui.croatianNumbers;
+const fix = (v, n) => (v === null || v === undefined ? 'N/A' : hr(v.toFixed(n)));
 const withCi = (v, lo, hi) => fix(v, 4) + ' mg/L' + (lo === undefined ? '' :
   ' (95 % CI ' + (lo === null || hi === null ? 'N/A' : fix(lo, 4) + '–' + fix(hi, 4)) + ')');
 const problems = [];
@@ -95,18 +97,18 @@ for (const m of methods) {
   const control = sectionLines('Kontrolna skupina');
   if (!control) fail(m.method + ': no control section');
   check(m.method + ' control', [control['Kontrola:'][0], control['Granica valjanosti:'][0], control['Valjanost testa:'][0]],
-    ['2 od 20 uginulo (10.0 %)', '10 %', 'test valjan']);
+    [hr('2 od 20 uginulo (10.0 %)'), '10 %', 'test valjan']);
   const tests = sectionLines('NOEC/LOEC');
   check(m.method + ' test name', tests['Test:'][0], 'Cochran–Armitageov test trenda, postupno od najviše koncentracije');
   check(m.method + ' p-values', extra.noec_loec_test.comparisons.map((c) => tests['p (' + fix(c.concentration, 4) + ' mg/L):'][0]
-    .startsWith(c.p_value < 0.0001 ? '<0.0001' : fix(c.p_value, 4))), [true, true, true, true, true]);
+    .startsWith(c.p_value < 0.0001 ? hr('<0.0001') : fix(c.p_value, 4))), [true, true, true, true, true]);
 
   const lines = Array.from(document.querySelectorAll('#chart-extras-wrapper .interpretation-section p')).map((p) => p.textContent);
-  if (!lines.some((l) => l.startsWith('• Test je valjan: smrtnost u kontroli 10.0 %'))) fail(m.method + ': control line');
+  if (!lines.some((l) => l.startsWith(hr('• Test je valjan: smrtnost u kontroli 10.0 %')))) fail(m.method + ': control line');
   if (ml && !lines.some((l) => l.startsWith('• Prilagodba modela'))) fail(m.method + ': fit line');
   if (!lines[lines.length - 1].startsWith('• Provjere: koncentracija 5 (najmanje 5: da)')) fail(m.method + ': checks');
   const rows = Array.from(document.querySelectorAll('#chart-extras-wrapper tbody tr')).map((tr) => tr.children[0].textContent);
-  check(m.method + ' table', rows, ['0 (kontrola)', '1.000', '2.000', '4.000', '8.000', '16.000', 'UKUPNO/PROSJEK']);
+  check(m.method + ' table', rows, ['0 (kontrola)', '1.000', '2.000', '4.000', '8.000', '16.000', 'UKUPNO/PROSJEK'].map(hr));
 
   // The chart: drawn natively and shown as a picture (its content is tested with the model).
   await ui.waitFor(() => document.querySelector('#chart img[src^="data:image/svg+xml"]'));
@@ -121,7 +123,7 @@ await ui.set('dead-organisms', '1\n3\n5\n10\n2\n16\n20');
 await ui.set('method', 'Probit (najveća vjerodostojnost)');
 await ui.click('calculate-btn');
 await ui.waitFor(() => !byId('calculate-btn').disabled && sectionLines('Kontrolna skupina') &&
-  sectionLines('Kontrolna skupina')['Kontrola:'][0] === '3 od 20 uginulo (15.0 %)');
+  sectionLines('Kontrolna skupina')['Kontrola:'][0] === hr('3 od 20 uginulo (15.0 %)'));
 check('invalid control', sectionLines('Kontrolna skupina')['Valjanost testa:'][0], 'test nije valjan');
 await ui.set('control-limit', '0.2');
 await ui.click('calculate-btn');

@@ -60,7 +60,7 @@ if (analyses().join() !== 'calculate_lc50' || calls.indexOf('calculate_lc50') > 
 }
 const newer = lastAnalysisAnswer().answer;
 if (text('results-content') === shownText) fail('the new result was not shown');
-if (!text('results-content').includes(formatFixed(newer.lc50, 4))) fail('the shown LC50 is not the new one');
+if (!text('results-content').includes(ui.croatianNumbers(formatFixed(newer.lc50, 4)))) fail('the shown LC50 is not the new one');
 if (logArgs.result.lc50 !== newer.lc50) fail('logged LC50 is not the shown one');
 
 // Changed method: calculated by the new method and shown before the report.

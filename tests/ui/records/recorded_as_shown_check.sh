@@ -15,7 +15,9 @@ bmcu10=$(jq -r .bmcu10 <<< "$answer")
 [[ $(jq -r .saved <<< "$answer") == "Podaci uspješno spremljeni u: $log" ]] || fail "the page reported $answer"
 mapfile -t lines < "$log"
 IFS=, read -r -a first <<< "${lines[1]}"
-[[ ${first[19]} == "$bmcu10" ]] || fail "logged BMCU10 ${first[19]}, shown $bmcu10"
+# The screen writes Croatian's decimal comma, the log the point: the same number either way.
+[[ ${first[19]} =~ ^[0-9]+\.[0-9]{4}$ ]] || fail "logged BMCU10 ${first[19]} is not written with the point"
+[[ ${first[19]} == "${bmcu10/,/.}" ]] || fail "logged BMCU10 ${first[19]}, shown $bmcu10"
 [[ $(grep -c '^[0-9]\{4\}-' "$log") -eq 3 ]] || fail "expected 3 entries"
 # In the order written: a report named in the same second as the one before carries "_2", which
 # sorts after it by byte value (not in every locale's collation).

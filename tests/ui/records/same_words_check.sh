@@ -26,8 +26,10 @@ for ((i = 0; i < count; i++)); do
         value=$(jq -r ".screen.$key" <<< "$case_json")
         [[ $record == *",$(field "$value"),"* ]] || fail "case $i: the log lacks the screen's $key '$value': $record"
     done
+    # The screen writes Croatian's decimal comma, the log the point (unquoted: no comma in it).
     trim=$(jq -r '.screen.trim // "N/A"' <<< "$case_json")
-    [[ $record == *",$trim,N/A,N/A" ]] || fail "case $i: the log's trim is not the screen's '$trim': $record"
+    logged_trim=$(sed -E 's/([0-9]),([0-9])/\1.\2/g' <<< "$trim")
+    [[ $record == *",$logged_trim,N/A,N/A" ]] || fail "case $i: the log's trim is not the screen's '$trim': $record"
 
     request=$(jq -c '{form, analysis}' <<< "$case_json")
     presented=$("$cli" call present_result "$request") || fail "case $i: vexamor-cli present_result failed"
@@ -47,9 +49,9 @@ for ((i = 0; i < count; i++)); do
     done
 done
 # The maximum-likelihood test is not valid and says so, and trimmed Spearman–Kärber shows a trim
-# in percent.
+# in percent, with Croatian's decimal comma.
 [[ $(jq -r '.[1].screen.invalid' <<< "$answer") != null ]] || fail "no validity banner for the invalid control"
 [[ $(jq '.[1].screen.warnings | length' <<< "$answer") -gt 0 ]] || fail "no warnings for the invalid control"
-[[ $(jq -r '.[2].screen.trim' <<< "$answer") =~ ^[0-9]+\.[0-9]{2}\ %$ && $(jq -r '.[2].screen.trim' <<< "$answer") != '0.00 %' ]] \
+[[ $(jq -r '.[2].screen.trim' <<< "$answer") =~ ^[0-9]+,[0-9]{2}\ %$ && $(jq -r '.[2].screen.trim' <<< "$answer") != '0,00 %' ]] \
     || fail "the trim is not a percentage: $(jq -r '.[2].screen.trim' <<< "$answer")"
 echo "screen, log and vexamor-cli say the same"
