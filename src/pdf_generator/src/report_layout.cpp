@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "results_table.hpp"
 #include "ruled_table.hpp"
 #include "vexamor/identity.hpp"
 #include "vexamor/presentation/catalogue.hpp"
@@ -96,19 +97,6 @@ void identification_block(PageFlow& flow, const ReportContent& content, const st
     }
     draw_table(flow, table, kMarginLeft, kContentWidth);
     flow.advance(kBlockGap);
-}
-
-RuledTable results_table(const pr::Presentation& presentation) {
-    RuledTable table;
-    table.header = {text_of("report.results.quantity"), text_of("report.results.value"),
-                    text_of("report.results.limits"), text_of("report.results.note")};
-    table.column_shares = {0.2, 0.18, 0.25, 0.37};
-    for (const pr::Section& section : presentation.sections) {
-        if (!section.heading.empty()) table.rows.push_back(TableRow{{section.heading}, true});
-        for (const pr::Line& line : section.lines)
-            table.rows.push_back(TableRow{{line.label, line.value, line.limits, line.note}});
-    }
-    return table;
 }
 
 RuledTable data_table(const pr::Table& data) {
@@ -209,13 +197,9 @@ void interpretations_and_warnings(PageFlow& flow, const pr::Presentation& presen
     flow.advance(column(flow.drawing()) + kBlockGap);
 }
 
-void part_block(PageFlow& flow, const ReportPart& part) {
+void part_block(PageFlow& flow, const ReportPart& part, const std::string& method) {
     if (!part.heading.empty()) heading(flow, part.heading);
-    const RuledTable results = results_table(part.presentation);
-    if (!results.rows.empty()) {
-        draw_table(flow, results, kMarginLeft, kContentWidth);
-        flow.advance(kBlockGap);
-    }
+    draw_results(flow, part.presentation, method);
     data_and_chart(flow, part);
     interpretations_and_warnings(flow, part.presentation);
 }
@@ -265,7 +249,7 @@ int lay_out_report(PageFlow& flow, const ReportContent& content, const std::stri
     flow.advance(5);
     validity_block(flow, content);
     identification_block(flow, content, generated);
-    for (const ReportPart& part : content.parts) part_block(flow, part);
+    for (const ReportPart& part : content.parts) part_block(flow, part, content.method);
     signature_block(flow, content);
     return flow.finish();
 }
