@@ -102,14 +102,14 @@ void identification_block(PageFlow& flow, const ReportContent& content, const st
 RuledTable data_table(const pr::Table& data) {
     RuledTable table;
     table.header = data.columns;
-    // The concentration with its unit is the widest heading; the counts share the rest.
-    const std::size_t columns = std::max<std::size_t>(data.columns.size(), 1);
-    const double first = columns > 1 ? 0.3 : 1.0;
-    table.column_shares.assign(columns, (1.0 - first) / static_cast<double>(std::max<std::size_t>(columns - 1, 1)));
-    table.column_shares.front() = first;
+    table.column_shares.assign(std::max<std::size_t>(data.columns.size(), 1), 1.0);
     for (const auto& row : data.rows) table.rows.push_back(TableRow{row});
     return table;
 }
+
+// The chart drawn smaller than its routine lays it out for the band, so its texts read at the
+// tables' size and its legend keeps to the band.
+constexpr double kChartScale = 0.72;
 
 void draw_chart_at(PageFlow& flow, const pr::ChartModel& chart, double x, double width) {
     if (!flow.drawing()) return;
@@ -118,15 +118,21 @@ void draw_chart_at(PageFlow& flow, const pr::ChartModel& chart, double x, double
     cairo_translate(cr, x, flow.y());
     cairo_rectangle(cr, 0, 0, width, kChartHeight);
     cairo_clip(cr);
-    pr::draw_chart(cr, chart, width, kChartHeight);
+    cairo_scale(cr, kChartScale, kChartScale);
+    pr::draw_chart(cr, chart, width / kChartScale, kChartHeight / kChartScale);
     cairo_restore(cr);
 }
 
 // The data beside the chart when both fit together; otherwise the chart, then the table flowing.
 void data_and_chart(PageFlow& flow, const ReportPart& part) {
-    const RuledTable table = data_table(part.presentation.data);
+    RuledTable table = data_table(part.presentation.data);
     const bool has_table = !part.presentation.data.rows.empty();
-    const double table_width = has_table ? kContentWidth * 0.5 : 0;
+    double table_width = 0;
+    if (has_table) {
+        // As narrow as its columns need, leaving the chart the rest.
+        table_width = std::min(natural_width(flow.typesetter(), table), kContentWidth * 0.5);
+        table.column_shares = shares_by_content(flow.typesetter(), table, table_width);
+    }
     const double chart_x = kMarginLeft + (has_table ? table_width + kChartGap : 0);
     const double chart_width = has_table ? kContentWidth - table_width - kChartGap : kContentWidth * 0.6;
     const double table_tall = has_table ? table_height(flow.typesetter(), table, table_width) : 0;

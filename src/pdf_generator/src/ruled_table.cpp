@@ -80,9 +80,7 @@ void draw_row(PageFlow& flow, const LaidRow& row, double x, double width, double
     flow.advance(row.height);
 }
 
-}  // namespace
-
-std::vector<double> shares_by_content(Typesetter& typesetter, const RuledTable& table, double width) {
+std::vector<double> natural_widths(Typesetter& typesetter, const RuledTable& table) {
     const std::size_t columns = table.column_shares.size();
     std::vector<double> natural(columns, 2 * kPadX + 1);
     const auto measure = [&](const TableRow& row, bool header) {
@@ -100,6 +98,13 @@ std::vector<double> shares_by_content(Typesetter& typesetter, const RuledTable& 
     if (!table.header.empty()) measure(TableRow{table.header}, true);
     for (const TableRow& row : table.rows) measure(row, false);
 
+    return natural;
+}
+
+}  // namespace
+
+std::vector<double> shares_by_content(Typesetter& typesetter, const RuledTable& table, double width) {
+    const std::vector<double> natural = natural_widths(typesetter, table);
     double total = 0;
     for (double w : natural) total += w;
     std::vector<double> widths = natural;
@@ -121,6 +126,12 @@ std::vector<double> shares_by_content(Typesetter& typesetter, const RuledTable& 
     std::vector<double> shares;
     for (double w : widths) shares.push_back(w / width);
     return shares;
+}
+
+double natural_width(Typesetter& typesetter, const RuledTable& table) {
+    double total = 0;
+    for (double w : natural_widths(typesetter, table)) total += w;
+    return total;
 }
 
 double table_height(Typesetter& typesetter, const RuledTable& table, double width) {

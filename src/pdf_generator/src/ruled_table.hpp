@@ -31,6 +31,9 @@ struct RuledTable {
 // widest columns narrowed alike until it fits (their text wraps).
 std::vector<double> shares_by_content(Typesetter& typesetter, const RuledTable& table, double width);
 
+// The width the table takes with no cell wrapped.
+double natural_width(Typesetter& typesetter, const RuledTable& table);
+
 // Height of the whole table at `width`, as drawn when it fits where it starts.
 double table_height(Typesetter& typesetter, const RuledTable& table, double width);
 
