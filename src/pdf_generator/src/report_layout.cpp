@@ -16,7 +16,7 @@ namespace pr = vexamor::presentation;
 
 constexpr double kBlockGap = 7;
 constexpr double kChartGap = 10;
-constexpr double kChartHeight = 225;
+constexpr double kChartHeight = 200;
 
 std::string text_of(std::string_view id) { return std::string(pr::text(id)); }
 
@@ -169,7 +169,7 @@ double bullet_column(Typesetter& type, std::string_view title, const std::vector
     if (draw) type.draw(head, x, y);
     double height = Typesetter::height(head) + 2;
     for (const std::string& item : items) {
-        auto line = type.layout("• " + item, TextStyle{.size = 7.5}, width);
+        auto line = type.layout("• " + item, TextStyle{.size = 7}, width);
         if (draw) type.draw(line, x, y + height);
         height += Typesetter::height(line);
     }
