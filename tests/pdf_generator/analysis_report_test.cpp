@@ -164,9 +164,16 @@ TEST_F(AnalysisReport, TwelveGroupsAndAControlFitOnePage) {
         const std::string text = raw_text(pdf);
         EXPECT_NE(text.find(pr::text("report.footer.page", {{"page", "1"}, {"pages", "1"}})), std::string::npos)
             << text;
+        // Every value and every note is there; a note many lines share is printed once.
+        const std::string flat = squeezed(text);
         for (const pr::Section& section : screen(analysis).sections)
-            for (const pr::Line& line : section.lines)
-                EXPECT_NE(squeezed(text).find(squeezed(line.value)), std::string::npos) << line.value;
+            for (const pr::Line& line : section.lines) {
+                EXPECT_NE(flat.find(squeezed(line.value + line.mark)), std::string::npos) << line.value;
+                if (line.key == "method" || line.note.empty()) continue;
+                const auto first = flat.find(squeezed(line.note));
+                EXPECT_NE(first, std::string::npos) << line.note;
+                EXPECT_EQ(flat.find(squeezed(line.note), first + 1), std::string::npos) << line.note;
+            }
         EXPECT_NE(text.find("86.498"), std::string::npos);
     }
 }

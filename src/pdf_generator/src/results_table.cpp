@@ -16,6 +16,7 @@ namespace pr = vexamor::presentation;
 constexpr double kFont = 6.8;
 constexpr double kColumnGap = 10;
 constexpr double kGap = 7;
+constexpr double kShortNote = 105;  // points: about the width of a line's limits
 // Shorter than this in one column, the table stays one column: two would only narrow it.
 constexpr double kTwoColumnsFrom = 160;
 
@@ -38,17 +39,40 @@ struct Results {
     std::vector<std::string> footnotes;  // numbered from 1 in this order
 };
 
-Results results_of(const pr::Presentation& shown, const std::string& method) {
+// The method's own line repeats the identification above the table.
+bool repeats_identification(const pr::Line& line, const std::string& method) {
+    return line.key == "method" && line.value == method;
+}
+
+// A short note of one line that has no limits is printed beside its value, in the limits'
+// column; any other note goes to a footnote, printed once however many lines it explains.
+bool note_beside_value(Typesetter& type, const pr::Presentation& shown, const pr::Line& line) {
+    if (line.note.empty() || !line.limits.empty() || (line.label.empty() && line.value.empty())) return false;
+    std::size_t uses = 0;
+    for (const pr::Section& section : shown.sections)
+        for (const pr::Line& other : section.lines) uses += other.note == line.note ? 1 : 0;
+    return uses == 1 && Typesetter::width(type.layout(line.note, TextStyle{.size = kFont}, 1e6)) <= kShortNote;
+}
+
+Results results_of(Typesetter& type, const pr::Presentation& shown, const std::string& method) {
     Results results;
     bool any_limits = false;
+    bool any_note_beside = false;
     for (const pr::Section& section : shown.sections)
-        for (const pr::Line& line : section.lines) any_limits = any_limits || !line.limits.empty();
+        for (const pr::Line& line : section.lines) {
+            if (repeats_identification(line, method)) continue;
+            any_limits = any_limits || !line.limits.empty();
+            any_note_beside = any_note_beside || note_beside_value(type, shown, line);
+        }
 
     RuledTable& table = results.table;
     table.font_size = kFont;
     table.padding_y = 1.1;
     table.header = {std::string(pr::text("report.results.quantity")), std::string(pr::text("report.results.value"))};
-    if (any_limits) table.header.emplace_back(pr::text("report.results.limits"));
+    if (any_limits || any_note_beside)
+        table.header.emplace_back(pr::text(!any_note_beside ? "report.results.limits"
+                                           : any_limits     ? "report.results.limits_or_note"
+                                                            : "report.results.note"));
     table.column_shares.assign(table.header.size(), 1.0 / static_cast<double>(table.header.size()));
 
     const auto footnote = [&](const std::string& note) {
@@ -59,17 +83,19 @@ Results results_of(const pr::Presentation& shown, const std::string& method) {
     for (const pr::Section& section : shown.sections) {
         std::vector<TableRow> rows;
         for (const pr::Line& line : section.lines) {
-            if (line.key == "method" && line.value == method) continue;
+            if (repeats_identification(line, method)) continue;
             if (line.label.empty() && line.value.empty()) {
                 // A remark of its own reads as a line of the table, not as a footnote.
                 if (!line.note.empty()) rows.push_back(TableRow{{line.note}, false, {}, true});
                 continue;
             }
             std::string label = column_label(line.label);
-            if (!line.note.empty()) label += " " + footnote(line.note);
+            const bool note_beside = note_beside_value(type, shown, line);
+            if (!line.note.empty() && !note_beside) label += " " + footnote(line.note);
             TableRow row{{label, line.value + line.mark}};
-            // A line without limits lets its value run into their column.
+            // A line without limits or a note beside lets its value run into their column.
             if (!line.limits.empty()) row.cells.push_back(line.limits);
+            if (note_beside) row.cells.push_back(line.note);
             rows.push_back(std::move(row));
         }
         if (rows.empty()) continue;
@@ -116,7 +142,7 @@ double footnotes_height(Typesetter& type, const std::vector<std::string>& notes,
 }  // namespace
 
 void draw_results(PageFlow& flow, const pr::Presentation& shown, const std::string& method) {
-    Results results = results_of(shown, method);
+    Results results = results_of(flow.typesetter(), shown, method);
     if (results.table.rows.empty()) return;
     Typesetter& type = flow.typesetter();
     RuledTable& table = results.table;

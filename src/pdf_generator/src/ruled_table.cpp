@@ -80,48 +80,79 @@ void draw_row(PageFlow& flow, const LaidRow& row, double x, double width, double
     flow.advance(row.height);
 }
 
-std::vector<double> natural_widths(Typesetter& typesetter, const RuledTable& table) {
+// Each column's width with nothing wrapped, and the least it takes with its header wrapped at
+// spaces (a header may take two lines; a value should not).
+struct ColumnWidths {
+    std::vector<double> full;
+    std::vector<double> least;
+};
+
+ColumnWidths column_widths(Typesetter& typesetter, const RuledTable& table) {
     const std::size_t columns = table.column_shares.size();
-    std::vector<double> natural(columns, 2 * kPadX + 1);
+    ColumnWidths widths{std::vector<double>(columns, 2 * kPadX + 1), std::vector<double>(columns, 2 * kPadX + 1)};
+    const auto text_width = [&](const std::string& text, TextStyle style) {
+        return Typesetter::width(typesetter.layout(text, style, 1e6)) + 2 * kPadX + 0.5;
+    };
     const auto measure = [&](const TableRow& row, bool header) {
         if (row.spanning) return;
         for (std::size_t i = 0; i < row.cells.size() && i < columns; ++i) {
             const bool spans_rest = i + 1 == row.cells.size() && i + 1 < columns;
             const bool spans_more = i < row.spans.size() && row.spans[i] > 1;
             if (spans_rest || spans_more) break;
-            const bool bold = header || (table.label_columns && i % 2 == 0);
-            auto layout = typesetter.layout(row.cells[i], TextStyle{.size = table.font_size, .bold = bold,
-                                                                    .italic = row.italic}, 1e6);
-            natural[i] = std::max(natural[i], Typesetter::width(layout) + 2 * kPadX + 0.5);
+            const TextStyle style{.size = table.font_size,
+                                  .bold = header || (table.label_columns && i % 2 == 0),
+                                  .italic = row.italic};
+            const double full = text_width(row.cells[i], style);
+            widths.full[i] = std::max(widths.full[i], full);
+            double least = full;
+            if (header) {
+                least = 0;
+                std::size_t from = 0;
+                while (from <= row.cells[i].size()) {
+                    const std::size_t space = std::min(row.cells[i].find(' ', from), row.cells[i].size());
+                    least = std::max(least, text_width(row.cells[i].substr(from, space - from), style));
+                    from = space + 1;
+                }
+            }
+            widths.least[i] = std::max(widths.least[i], least);
         }
     };
     if (!table.header.empty()) measure(TableRow{table.header}, true);
     for (const TableRow& row : table.rows) measure(row, false);
+    for (std::size_t i = 0; i < columns; ++i) widths.full[i] = std::max(widths.full[i], widths.least[i]);
+    return widths;
+}
 
-    return natural;
+double sum_of(const std::vector<double>& values) {
+    double sum = 0;
+    for (double value : values) sum += value;
+    return sum;
 }
 
 }  // namespace
 
 std::vector<double> shares_by_content(Typesetter& typesetter, const RuledTable& table, double width) {
-    const std::vector<double> natural = natural_widths(typesetter, table);
-    double total = 0;
-    for (double w : natural) total += w;
-    std::vector<double> widths = natural;
-    if (total <= width) {
-        for (double& w : widths) w += (width - total) * w / total;
+    const ColumnWidths natural = column_widths(typesetter, table);
+    const double full = sum_of(natural.full);
+    const double least = sum_of(natural.least);
+    std::vector<double> widths = natural.full;
+    if (full <= width) {
+        for (double& w : widths) w += (width - full) * w / full;
+    } else if (least <= width) {
+        // The headers wrap, each column given back as much of its full width as there is room for.
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            widths[i] = natural.least[i] + (width - least) * (natural.full[i] - natural.least[i]) / (full - least);
     } else {
         // The largest cap that fits: every column wider than it is cut down to it.
         double low = 0, high = width;
         for (int step = 0; step < 40; ++step) {
             const double cap = (low + high) / 2;
             double sum = 0;
-            for (double w : natural) sum += std::min(w, cap);
+            for (double w : natural.least) sum += std::min(w, cap);
             (sum <= width ? low : high) = cap;
         }
-        double sum = 0;
-        for (double& w : widths) sum += (w = std::min(w, low));
-        widths.back() += width - sum;
+        for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = std::min(natural.least[i], low);
+        widths.back() += width - sum_of(widths);
     }
     std::vector<double> shares;
     for (double w : widths) shares.push_back(w / width);
@@ -129,9 +160,7 @@ std::vector<double> shares_by_content(Typesetter& typesetter, const RuledTable& 
 }
 
 double natural_width(Typesetter& typesetter, const RuledTable& table) {
-    double total = 0;
-    for (double w : natural_widths(typesetter, table)) total += w;
-    return total;
+    return sum_of(column_widths(typesetter, table).full);
 }
 
 double table_height(Typesetter& typesetter, const RuledTable& table, double width) {
