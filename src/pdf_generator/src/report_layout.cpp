@@ -109,7 +109,7 @@ RuledTable data_table(const pr::Table& data) {
 
 // The chart drawn smaller than its routine lays it out for the band, so its texts read at the
 // tables' size and its legend keeps to the band.
-constexpr double kChartScale = 0.72;
+constexpr double kChartScale = 0.8;
 
 void draw_chart_at(PageFlow& flow, const pr::ChartModel& chart, double x, double width) {
     if (!flow.drawing()) return;
