@@ -203,9 +203,9 @@ void interpretations_and_warnings(PageFlow& flow, const pr::Presentation& presen
     flow.advance(column(flow.drawing()) + kBlockGap);
 }
 
-void part_block(PageFlow& flow, const ReportPart& part, const std::string& method) {
+void part_block(PageFlow& flow, const ReportPart& part, const std::string& method, bool side_by_side) {
     if (!part.heading.empty()) heading(flow, part.heading);
-    draw_results(flow, part.presentation, method);
+    draw_results(flow, part.presentation, method, side_by_side);
     data_and_chart(flow, part);
     interpretations_and_warnings(flow, part.presentation);
 }
@@ -250,12 +250,13 @@ void signature_block(PageFlow& flow, const ReportContent& content) {
 
 }  // namespace
 
-int lay_out_report(PageFlow& flow, const ReportContent& content, const std::string& generated) {
+int lay_out_report(PageFlow& flow, const ReportContent& content, const std::string& generated,
+                   bool results_side_by_side) {
     paragraph(flow, text_of("report.title"), TextStyle{.size = 14, .bold = true});
     flow.advance(5);
     validity_block(flow, content);
     identification_block(flow, content, generated);
-    for (const ReportPart& part : content.parts) part_block(flow, part, content.method);
+    for (const ReportPart& part : content.parts) part_block(flow, part, content.method, results_side_by_side);
     signature_block(flow, content);
     return flow.finish();
 }

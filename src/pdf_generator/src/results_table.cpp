@@ -17,8 +17,6 @@ constexpr double kFont = 6.8;
 constexpr double kColumnGap = 10;
 constexpr double kGap = 7;
 constexpr double kShortNote = 105;  // points: about the width of a line's limits
-// Shorter than this in one column, the table stays one column: two would only narrow it.
-constexpr double kTwoColumnsFrom = 160;
 
 std::string superscript(std::size_t number) {
     static const char* const digits[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
@@ -141,7 +139,7 @@ double footnotes_height(Typesetter& type, const std::vector<std::string>& notes,
 
 }  // namespace
 
-void draw_results(PageFlow& flow, const pr::Presentation& shown, const std::string& method) {
+void draw_results(PageFlow& flow, const pr::Presentation& shown, const std::string& method, bool side_by_side) {
     Results results = results_of(flow.typesetter(), shown, method);
     if (results.table.rows.empty()) return;
     Typesetter& type = flow.typesetter();
@@ -155,7 +153,7 @@ void draw_results(PageFlow& flow, const pr::Presentation& shown, const std::stri
     const double two_tall = std::max(table_height(type, left, half), table_height(type, right, half));
     RuledTable whole = table;
     whole.column_shares = shares_by_content(type, whole, kContentWidth);
-    const bool two_columns = split < table.rows.size() && table_height(type, whole, kContentWidth) > kTwoColumnsFrom &&
+    const bool two_columns = side_by_side && split < table.rows.size() &&
                              two_tall <= kPageHeight - kFooterHeight - kMarginTop;
     if (two_columns) {
         flow.make_room(two_tall);

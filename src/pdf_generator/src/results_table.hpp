@@ -11,6 +11,8 @@
 namespace vexamor::pdf {
 
 // `method` is the method the identification already names; its own line is not repeated.
-void draw_results(PageFlow& flow, const presentation::Presentation& shown, const std::string& method);
+// `side_by_side`: in two columns when they fit on a page, else in one across the content width.
+void draw_results(PageFlow& flow, const presentation::Presentation& shown, const std::string& method,
+                  bool side_by_side);
 
 }  // namespace vexamor::pdf
