@@ -53,7 +53,8 @@ constexpr std::string_view usage = R"(Upotreba:
 Naredbe: calculate_lc50, calculate_logit, calculate_weibull, calculate_spearman_karber,
 calculate_trimmed_spearman_karber, calculate_probit_ml, calculate_logit_ml, calculate_weibull_ml,
 present_result, save_settings, load_settings, check_log_exists, save_log_csv, read_log_header,
-read_log_format, append_log_entry, generate_pdf, open_help_window.
+read_log_format, append_log_entry, generate_pdf, open_help_window, read_observations_csv,
+open_observations_csv (samo u prozoru aplikacije).
 Naredbe izračuna primaju "data" te po izboru "control" {"total", "dead"} i "control_limit";
 calculate_trimmed_spearman_karber još i "trim" (od 0 do 0.5, bez 0.5). Umjesto "data" primaju i
 "observations" {"times", "endpoint", "groups"} (posude i vremena opažanja): odgovor je tada

@@ -19,7 +19,8 @@ void run_call(bridge::AppHandle& app, const std::string& command, const std::str
 }  // namespace
 
 Lane lane_of(std::string_view command) {
-    if (command == "open_help_window") return Lane::window;
+    // Windows and dialogs are made on the window's thread; the file dialog answers from there.
+    if (command == "open_help_window" || command == "open_observations_csv") return Lane::window;
     // Pure commands (analyses, their presentation and charts) run beside the file commands.
     if (bridge::command_kind(command) == bridge::CommandKind::analysis) return Lane::analysis;
     // Settings, log and report commands, and names no command has (answered on the same lane, so

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include "ui_thread.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/user_folders.hpp"
 #include "vexamor/shell/shell.hpp"
 #include "window_table.hpp"
@@ -39,7 +41,47 @@ void run_help_request(GTask*, gpointer, gpointer task_data, GCancellable*) {
     request->done(outcome.get());
 }
 
+struct FileChoice {
+    GtkFileChooserNative* dialog;
+    std::function<void(bridge::AppHandle::ChosenFile)> done;
+};
+
+void add_filter(GtkFileChooser* chooser, std::string_view name_id, std::initializer_list<const char*> patterns) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, std::string(presentation::text(name_id)).c_str());
+    for (const char* pattern : patterns) gtk_file_filter_add_pattern(filter, pattern);
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+}
+
+void on_file_chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<FileChoice> choice(static_cast<FileChoice*>(data));
+    std::optional<std::filesystem::path> chosen;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            chosen = std::filesystem::path(name);
+            g_free(name);
+        }
+    }
+    choice->done(std::move(chosen));
+    g_object_unref(choice->dialog);
+}
+
 }  // namespace
+
+void ShellAppHandle::choose_file_to_open(const std::string& title,
+                                         std::function<void(ChosenFile)> done) {
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        title.c_str(), shell_.window(kMainWindow), GTK_FILE_CHOOSER_ACTION_OPEN,
+        std::string(presentation::text("import.file.open")).c_str(),
+        std::string(presentation::text("import.file.cancel")).c_str());
+    add_filter(GTK_FILE_CHOOSER(dialog), "import.file.filter_tables",
+               {"*.csv", "*.CSV", "*.txt", "*.TXT", "*.tsv", "*.TSV"});
+    add_filter(GTK_FILE_CHOOSER(dialog), "import.file.filter_all", {"*"});
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    auto* choice = new FileChoice{dialog, std::move(done)};  // freed when the dialog answers
+    g_signal_connect(dialog, "response", G_CALLBACK(on_file_chosen), choice);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
 
 Result<std::filesystem::path> ShellAppHandle::configuration_folder() const {
     return files::user_configuration_folder();

@@ -95,6 +95,8 @@ TEST(CommandTable, EveryCommandHasTheKindThatSaysWhatItTouches) {
         {"read_log_header", CommandKind::ordered},
         {"read_log_format", CommandKind::ordered},
         {"open_help_window", CommandKind::ordered},
+        {"read_observations_csv", CommandKind::analysis},
+        {"open_observations_csv", CommandKind::ordered},
     };
     for (const auto& [name, kind] : rows) EXPECT_EQ(command_kind(name), kind) << name;
     // A name the table does not hold has no kind, whatever it looks like.

@@ -7,22 +7,9 @@ import { fieldValue, getSelectedEffectUnit, getSelectedOrganism, getSelectedUnit
 import { displayBridgeMissing, displayError } from "./messages.js";
 import { methodFor } from "./methods.js";
 import { analysisRequest, lastAnalysisAnswer, nativeBridge } from "./native.js";
+import { observedArguments, vesselEntryChosen } from "./observed_form.js";
 import { displayResult } from "./results.js";
-
-// The Croatian name of the NOEC/LOEC decision, as the log and the report write it: the test
-// against the control, or the fixed-threshold rule when there is no control.
-const NOEC_TEST_NAMES = {
-    cochran_armitage_step_down: "Cochran–Armitage test trenda (postupno silazno)",
-    fisher_holm: "Fisherov egzaktni test s Holmovom korekcijom",
-};
-const NOEC_RULE_NAME = "pravilo fiksnog praga (10 %)";
-
-export function noecTestName(result) {
-    const extra = (result && result.additional_values) || {};
-    const test = extra.noec_loec_test;
-    if (!test || typeof test !== "object") return NOEC_RULE_NAME;
-    return NOEC_TEST_NAMES[test.test] || String(test.test);
-}
+import { displayObserved } from "./times.js";
 
 // The form's texts as the log and the report use them.
 function readForm() {
@@ -37,11 +24,20 @@ function readForm() {
 
 // The form, its data record and the analysis arguments (the calculate action sends the same), or
 // null (with the message shown) when the substance or the data are missing or do not read cleanly.
+// With the vessel grid chosen the arguments are its observations (and there is no data record).
 export function readCheckedForm(noSubstanceMessage, noDataMessage) {
     const form = readForm();
     if (form.testSubstance.trim() === "") {
         displayError(noSubstanceMessage);
         return null;
+    }
+    if (vesselEntryChosen()) {
+        const observed = observedArguments();
+        if (observed.problem) {
+            displayError(observed.problem);
+            return null;
+        }
+        return { form, data: null, args: observed.args };
     }
     const { args, problem } = analysisArguments();
     if (problem) {
@@ -78,6 +74,7 @@ export async function recalculate(form, args) {
     const shown = lastAnalysisAnswer();
     if (shown && resultsShown() && shown.request === analysisRequest(method.command, args)) return shown.answer;
     const result = await bridge.invoke(method.command, args);
-    await displayResult(method, result, args);
+    if (args.observations) await displayObserved(method, result, args);
+    else await displayResult(method, result, args);
     return result;
 }

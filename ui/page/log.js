@@ -1,6 +1,7 @@
 // The "Spremi" action: appends the form's result (the one on the screen when the form is unchanged)
-// to the results log. The native side builds the entry from the record, in the words the screen
-// shows and in the layout of the log it goes to, and appends it whole; a failure appends nothing.
+// to the results log, one entry per observation time for the vessel grid. The native side builds
+// the entry from the record, in the words the screen shows and in the layout of the log it goes
+// to, and appends it whole; a failure appends nothing.
 
 import { readCheckedForm, recalculate } from "./actions.js";
 import { methodFor } from "./methods.js";

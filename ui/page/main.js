@@ -3,12 +3,16 @@
 
 import { attachBlockPaste } from "./data.js";
 import { attachCompanionRules } from "./form.js";
+import { initialiseGrid } from "./grid.js";
+import { attachGridInput } from "./grid_input.js";
 import { saveToLog } from "./log.js";
 import { fillMethodList } from "./methods.js";
 import { nativeBridge } from "./native.js";
+import { applyEntryMode, attachEntryModeSwitch, vesselEntryChosen } from "./observed_form.js";
 import { generatePDF } from "./report.js";
 import { calculateLC50 } from "./results.js";
 import { attachAutoSave, fillEmptyTestDate, loadUiStateOnStartup } from "./state.js";
+import { calculateObserved, hideObservedTabs } from "./times.js";
 
 function openHelpOnF1(event) {
     if (event.key !== "F1") return;
@@ -20,8 +24,15 @@ function openHelpOnF1(event) {
     });
 }
 
+// The grid's calculation answers per time; the three columns' answers one record.
+function calculate() {
+    if (vesselEntryChosen()) return calculateObserved();
+    hideObservedTabs();
+    return calculateLC50();
+}
+
 function attachActions() {
-    const actions = { "calculate-btn": calculateLC50, "save-btn": saveToLog, "print-btn": generatePDF };
+    const actions = { "calculate-btn": calculate, "save-btn": saveToLog, "print-btn": generatePDF };
     for (const [id, action] of Object.entries(actions)) {
         const button = document.getElementById(id);
         if (button) button.addEventListener("click", () => action());
@@ -47,5 +58,11 @@ document.addEventListener("keydown", openHelpOnF1);
 fillMethodList();
 attachCompanionRules();
 attachBlockPaste();
+initialiseGrid();
+attachGridInput();
+attachEntryModeSwitch();
+// A result of the other entry stays on the screen, without the grid's tabs.
+document.getElementById("data-entry-mode")?.addEventListener("change", hideObservedTabs);
+applyEntryMode();
 attachActions();
 initialisePage();

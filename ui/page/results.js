@@ -43,7 +43,7 @@ export function renderPresentation(container, presentation) {
 }
 
 // Exactly one interpretation-and-data block sits under the canvas.
-function replaceChartExtras(markup) {
+export function replaceChartExtras(markup) {
     const previous = document.getElementById("chart-extras-wrapper");
     if (previous) previous.remove();
     const wrapper = document.createElement("div");

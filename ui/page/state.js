@@ -1,23 +1,28 @@
-// The remembered form: the eighteen fields (a form stored before the control limit or the study's
-// identification existed has fewer; a missing field keeps its default) as one record, saved
-// through save_settings and restored from load_settings at start-up.
+// The remembered form: the twenty fields and the vessel grid (a form stored by an earlier
+// version lacks the later ones; a missing field keeps its default) as one record, saved through
+// save_settings and restored from load_settings at start-up.
 
 import { applyCompanionRule, fieldValue, showOrganismCompanionQuietly } from "./form.js";
+import { gridState, restoreGridState } from "./grid.js";
 import { displayError } from "./messages.js";
 import { nativeBridge } from "./native.js";
+import { applyEntryMode } from "./observed_form.js";
 
 // Key order is the record's order in settings.json.
 const UI_STATE_FIELDS = [
     "test-substance", "unit", "custom-unit", "method", "test-date",
     "test-duration-select", "test-duration-custom", "organism", "organism-custom",
     "effect-unit", "custom-effect-unit", "concentrations", "total-organisms", "dead-organisms",
-    "control-limit", "study-id", "laboratory", "analyst",
+    "control-limit", "study-id", "laboratory", "analyst", "data-entry-mode", "endpoint",
 ];
+// The vessel grid, kept as {times: [hours], rows: [[cell texts]]} after the fields.
+const GRID_STATE_KEY = "observations-grid";
 
 // Fields whose change by the user saves the form at once; the others travel with the next save.
 const AUTO_SAVE_FIELDS = [
     "test-substance", "unit", "method", "organism",
     "concentrations", "total-organisms", "dead-organisms", "control-limit",
+    "data-entry-mode", "endpoint", "observations-grid",
 ];
 
 // Stored values from earlier versions that are spelt differently in today's lists.
@@ -28,6 +33,7 @@ const RENAMED_CHOICES = {
 export function readUiState() {
     const state = {};
     for (const id of UI_STATE_FIELDS) state[id] = String(fieldValue(id));
+    state[GRID_STATE_KEY] = gridState();
     console.log("Spremanje postavki:", state);
     return state;
 }
@@ -47,6 +53,8 @@ export function writeUiState(state) {
         const field = document.getElementById(id);
         if (field) field.value = storedText(id, state[id]);
     }
+    if (Object.hasOwn(state, GRID_STATE_KEY)) restoreGridState(state[GRID_STATE_KEY]);
+    applyEntryMode();
     applyCompanionRule("unit");
     applyCompanionRule("effect-unit");
     applyCompanionRule("test-duration-select");

@@ -17,6 +17,9 @@
 #include "vexamor/presentation/presentation.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
+#include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/table_import/observations_csv.hpp"
+#include "vexamor/table_import/table_file.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::bridge {
@@ -238,6 +241,16 @@ Answer append_log_entry(ArgumentReader& read, AppHandle& app) {
 
 Answer generate_pdf(ArgumentReader& read, AppHandle& app) { return run_generate_pdf(read, app); }
 
+// A replicate-vessel table brought from a spreadsheet (a CSV file's text or a pasted block with
+// its header), read into the rows of the page's grid.
+Answer read_observations_csv(ArgumentReader& read, AppHandle&) {
+    const std::string csv = read.text("text");
+    if (!read.ok()) return read.failure();
+    auto table = table_import::read_observations_csv(csv);
+    if (!table) return table.failure();
+    return table_import::to_json(*table);
+}
+
 void open_help_window(AppHandle& app, Reply reply) {
     // `done` must answer exactly once even if the shell both calls it and then throws.
     auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -253,6 +266,22 @@ void open_help_window(AppHandle& app, Reply reply) {
         app.diagnostics() << "open_help_window: " << error.what() << '\n';
         answer_once(fail("Prozor pomoći nije moguće otvoriti."));
     }
+}
+
+// The replicate-vessel table from a CSV file the user chooses; null when the dialog is cancelled.
+void open_observations_csv(AppHandle& app, Reply reply) {
+    auto shared_reply = std::make_shared<Reply>(std::move(reply));
+    app.choose_file_to_open(std::string(presentation::text("import.file.choose_title")),
+                            [shared_reply](AppHandle::ChosenFile chosen) {
+                                if (!chosen) return (*shared_reply)(chosen.failure());
+                                if (!chosen->has_value()) return (*shared_reply)(Json(nullptr));
+                                const std::filesystem::path& path = **chosen;
+                                auto table = table_import::read_observations_csv_file(path);
+                                if (!table) return (*shared_reply)(table.failure());
+                                Json answer{{"file", path.filename().string()}};
+                                answer.update(table_import::to_json(*table));
+                                (*shared_reply)(std::move(answer));
+                            });
 }
 
 // Sized by its rows, so adding a command is adding a row.
@@ -287,6 +316,9 @@ constexpr Command commands[]{
     {"chart_svg", CommandKind::analysis, &run_chart_svg},
     {"chart_png", CommandKind::analysis, &run_chart_png},
     {"open_help_window", CommandKind::ordered, nullptr, &open_help_window},
+    // Reads only its argument: may run beside any other command, as the analyses do.
+    {"read_observations_csv", CommandKind::analysis, &read_observations_csv},
+    {"open_observations_csv", CommandKind::ordered, nullptr, &open_observations_csv},
 };
 
 const Command* find_command(std::string_view name) {
@@ -343,6 +375,10 @@ void run(const Command& command, const Json& args, AppHandle& app, Reply& reply)
 }
 
 }  // namespace
+
+void AppHandle::choose_file_to_open(const std::string&, std::function<void(ChosenFile)> done) {
+    done(fail(std::string(presentation::text("import.file.no_windows"))));
+}
 
 std::optional<CommandKind> command_kind(std::string_view command) {
     const Command* found = find_command(command);

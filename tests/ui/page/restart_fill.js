@@ -43,11 +43,12 @@ await ui.set('analyst', 'Ivana Đurić');
 await ui.click('calculate-btn');
 await ui.waitFor(() => byId('error-container').textContent.includes('redak 4') && !byId('calculate-btn').disabled);
 
-// The stored record: the eighteen fields in the form's order, all as strings.
+// The stored record: the twenty fields in the form's order, all as strings, then the grid.
 const stored = await window.vexamor.invoke('load_settings', {});
 const order = ['test-substance', 'unit', 'custom-unit', 'method', 'test-date', 'test-duration-select',
   'test-duration-custom', 'organism', 'organism-custom', 'effect-unit', 'custom-effect-unit',
-  'concentrations', 'total-organisms', 'dead-organisms', 'control-limit', 'study-id', 'laboratory', 'analyst'];
+  'concentrations', 'total-organisms', 'dead-organisms', 'control-limit', 'study-id', 'laboratory', 'analyst',
+  'data-entry-mode', 'endpoint', 'observations-grid'];
 if (JSON.stringify(Object.keys(stored)) !== JSON.stringify(order)) fail('stored keys ' + JSON.stringify(Object.keys(stored)));
 if (stored['custom-unit'] !== 'mol/L' || stored['test-date'] !== '2024-03-05') fail('stored ' + JSON.stringify(stored));
 return 'filled';

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +35,11 @@ public:
     // Shows the Help window (creating it, or focusing it when open). `done` runs exactly once,
     // possibly from another thread, with success or the shell's error text.
     virtual void open_help_window(std::function<void(Result<void>)> done) = 0;
+    // Lets the user choose a file to open, in a dialog over the main window titled `title`.
+    // `done` runs exactly once, on the thread the command runs on, with the chosen path, nullopt
+    // when the user cancelled, or a message. Front ends without windows answer that they have none.
+    using ChosenFile = Result<std::optional<std::filesystem::path>>;
+    virtual void choose_file_to_open(const std::string& title, std::function<void(ChosenFile)> done);
     // The seed the least-squares analyses' bootstrap draws with, for front ends that choose
     // their own (vexamor-cli --seed); nullopt (the default): a seed that follows from the request
     // itself, so the same data give the same limits on every run. The handle is passed per call,
