@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ruled_table.hpp"
@@ -110,21 +111,27 @@ RuledTable rows_between(const RuledTable& table, std::size_t from, std::size_t t
     return part;
 }
 
-// Where to end the left column so that the taller of the two is as short as it can be; a
-// section's heading never ends a column.
-std::size_t balanced_split(Typesetter& type, const RuledTable& table, double width) {
+// Where to end the left column so that the taller of the two (each with the header) is as short
+// as it can be; a section's heading never ends a column. Answers the split and that height.
+std::pair<std::size_t, double> balanced_split(Typesetter& type, const RuledTable& table, double width) {
+    const std::vector<double> heights = row_heights(type, table, width);
+    const double header = table.header.empty() ? 0 : heights.front();
+    const std::size_t first = table.header.empty() ? 0 : 1;
+    double total = 0;
+    for (std::size_t i = first; i < heights.size(); ++i) total += heights[i];
     std::size_t best = table.rows.size();
-    double best_height = table_height(type, table, width);
+    double best_height = header + total;
+    double left = 0;
     for (std::size_t split = 1; split < table.rows.size(); ++split) {
+        left += heights[first + split - 1];
         if (table.rows[split - 1].spanning) continue;
-        const double taller = std::max(table_height(type, rows_between(table, 0, split), width),
-                                       table_height(type, rows_between(table, split, table.rows.size()), width));
+        const double taller = header + std::max(left, total - left);
         if (taller < best_height) {
             best_height = taller;
             best = split;
         }
     }
-    return best;
+    return {best, best_height};
 }
 
 double footnotes_height(Typesetter& type, const std::vector<std::string>& notes, bool draw, double x, double y) {
@@ -146,16 +153,13 @@ void draw_results(PageFlow& flow, const pr::Presentation& shown, const std::stri
     RuledTable& table = results.table;
 
     const double half = (kContentWidth - kColumnGap) / 2;
-    table.column_shares = shares_by_content(type, table, half);
-    const std::size_t split = balanced_split(type, table, half);
-    const RuledTable left = rows_between(table, 0, split);
-    const RuledTable right = rows_between(table, split, table.rows.size());
-    const double two_tall = std::max(table_height(type, left, half), table_height(type, right, half));
-    RuledTable whole = table;
-    whole.column_shares = shares_by_content(type, whole, kContentWidth);
-    const bool two_columns = side_by_side && split < table.rows.size() &&
-                             two_tall <= kPageHeight - kFooterHeight - kMarginTop;
+    if (side_by_side) table.column_shares = shares_by_content(type, table, half);
+    const auto [split, two_tall] = side_by_side ? balanced_split(type, table, half)
+                                                : std::pair<std::size_t, double>{table.rows.size(), 0};
+    const bool two_columns = split < table.rows.size() && two_tall <= kPageHeight - kFooterHeight - kMarginTop;
     if (two_columns) {
+        const RuledTable left = rows_between(table, 0, split);
+        const RuledTable right = rows_between(table, split, table.rows.size());
         flow.make_room(two_tall);
         const double top = flow.y();
         draw_table(flow, left, kMarginLeft, half);
@@ -163,7 +167,8 @@ void draw_results(PageFlow& flow, const pr::Presentation& shown, const std::stri
         draw_table(flow, right, kMarginLeft + half + kColumnGap, half);
         flow.advance(top + two_tall - flow.y());
     } else {
-        draw_table(flow, whole, kMarginLeft, kContentWidth);
+        table.column_shares = shares_by_content(type, table, kContentWidth);
+        draw_table(flow, table, kMarginLeft, kContentWidth);
     }
     if (!results.footnotes.empty()) {
         flow.advance(2);

@@ -163,6 +163,13 @@ double natural_width(Typesetter& typesetter, const RuledTable& table) {
     return sum_of(column_widths(typesetter, table).full);
 }
 
+std::vector<double> row_heights(Typesetter& typesetter, const RuledTable& table, double width) {
+    std::vector<double> heights;
+    if (!table.header.empty()) heights.push_back(lay_header(typesetter, table, width).height);
+    for (const LaidRow& row : lay_rows(typesetter, table, width)) heights.push_back(row.height);
+    return heights;
+}
+
 double table_height(Typesetter& typesetter, const RuledTable& table, double width) {
     double height = 0;
     if (!table.header.empty())

@@ -34,6 +34,9 @@ std::vector<double> shares_by_content(Typesetter& typesetter, const RuledTable& 
 // The width the table takes with no cell wrapped.
 double natural_width(Typesetter& typesetter, const RuledTable& table);
 
+// Each row's height at `width`, the header's first when there is one.
+std::vector<double> row_heights(Typesetter& typesetter, const RuledTable& table, double width);
+
 // Height of the whole table at `width`, as drawn when it fits where it starts.
 double table_height(Typesetter& typesetter, const RuledTable& table, double width);
 
