@@ -7,6 +7,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "../presentation/croatian_numbers.hpp"
 #include "test_support.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 #include "vexamor/pdf_generator/embedded_analysis.hpp"
@@ -174,7 +175,7 @@ TEST_F(AnalysisReport, TwelveGroupsAndAControlFitOnePage) {
                 EXPECT_NE(first, std::string::npos) << line.note;
                 EXPECT_EQ(flat.find(squeezed(line.note), first + 1), std::string::npos) << line.note;
             }
-        EXPECT_NE(text.find("86.498"), std::string::npos);
+        EXPECT_NE(text.find(vexamor::testing::croatian_numbers("86.498")), std::string::npos);
     }
 }
 
