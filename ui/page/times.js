@@ -15,12 +15,19 @@ import {
     clearShownResult, presentationMarkup, recordedAnalysis, replaceChartExtras, runCalculation,
 } from "./results.js";
 import { saveCurrentUiState } from "./state.js";
+import { pageLanguage } from "./texts.js";
 
 const TIME_RESPONSE_TAB = "time-response";
 
 // { method, answer, observations, presentations } of the results on the screen; presentations
 // holds present_result's reading of each time that has a result, by its hours.
 let shown = null;
+
+// A number as the screen writes it in the page's language: Croatian's decimal comma, English's point.
+function shownFixed(value, decimals) {
+    const written = formatFixed(value, decimals);
+    return pageLanguage() === "hr" ? written.replace(".", ",") : written;
+}
 
 function resultItem(label, value) {
     return '<div class="result-item"><span class="result-label">' + label + '</span><span class="result-value">' +
@@ -37,12 +44,12 @@ function replicatesSection(replicates, unit) {
     if (!replicates || typeof replicates !== "object") return "";
     const tarone = replicates.tarone || {};
     const effects = Array.isArray(replicates.design_effects) ? replicates.design_effects : [];
-    const rows = effects.map((effect) => "<tr><td>" + escapeHtml(formatFixed(effect.concentration, 4)) +
-        '</td><td class="cell-center">' + escapeHtml(formatFixed(effect.d, 3)) + "</td></tr>").join("");
+    const rows = effects.map((effect) => "<tr><td>" + escapeHtml(shownFixed(effect.concentration, 4)) +
+        '</td><td class="cell-center">' + escapeHtml(shownFixed(effect.d, 3)) + "</td></tr>").join("");
     return '<div class="result-section replicates-section"><h3>Posude (replikati)</h3>' +
         resultItem("Broj posuda:", escapeHtml(String(replicates.vessels))) +
-        resultItem("Taroneov test (z):", escapeHtml(formatFixed(tarone.z, 4))) +
-        resultItem("Taroneov test (p):", escapeHtml(formatFixed(tarone.p_value, 4))) +
+        resultItem("Taroneov test (z):", escapeHtml(shownFixed(tarone.z, 4))) +
+        resultItem("Taroneov test (p):", escapeHtml(shownFixed(tarone.p_value, 4))) +
         resultItem("Ekstrabinomna varijacija:", replicates.overdispersed
             ? "da (p &lt; 0.05): granice i test NOEC/LOEC uzimaju je u obzir"
             : "nije utvrđena (p ≥ 0.05)") +
@@ -52,7 +59,7 @@ function replicatesSection(replicates, unit) {
 
 // The vessels' own counts at one time.
 function vesselSection(observations, timeIndex, endpoint, unit) {
-    const rows = observations.groups.map((vessel) => "<tr><td>" + escapeHtml(formatFixed(vessel.concentration, 3)) +
+    const rows = observations.groups.map((vessel) => "<tr><td>" + escapeHtml(shownFixed(vessel.concentration, 3)) +
         "</td><td>" + escapeHtml(vessel.vessel) + '</td><td class="cell-center">' + vessel.exposed +
         '</td><td class="cell-center">' + vessel.affected[timeIndex] + "</td></tr>").join("");
     return '<div class="result-section vessel-section"><h3>Posude u ' + escapeHtml(hoursLabel(observations.times[timeIndex])) +
@@ -112,7 +119,7 @@ function timeResponseMarkup(answer, observations, unit) {
     const estimateRows = answer.times.map((entry) => {
         const estimate = median(entry);
         const cells = estimate
-            ? [estimate.value, estimate.lower, estimate.upper].map((v) => escapeHtml(formatFixed(v, 4)))
+            ? [estimate.value, estimate.lower, estimate.upper].map((v) => escapeHtml(shownFixed(v, 4)))
             : ["N/A", "N/A", "N/A"];
         const note = entry.error || (estimate && estimate.reason) || "";
         return "<tr><td>" + escapeHtml(hoursLabel(entry.time)) + "</td>" +
@@ -126,9 +133,9 @@ function timeResponseMarkup(answer, observations, unit) {
                 .reduce((sum, v) => ({ n: sum.n + v.exposed, x: sum.x + v.affected[t] }), { n: 0, x: 0 });
             const percent = pooled.n > 0 ? (pooled.x / pooled.n) * 100 : 0;
             return '<td class="cell-center">' + pooled.x + "/" + pooled.n + " (" +
-                escapeHtml(formatFixed(percent, 1)) + " %)</td>";
+                escapeHtml(shownFixed(percent, 1)) + " %)</td>";
         }).join("");
-        return "<tr><td>" + escapeHtml(formatFixed(concentration, 3)) + "</td>" + cells + "</tr>";
+        return "<tr><td>" + escapeHtml(shownFixed(concentration, 3)) + "</td>" + cells + "</tr>";
     }).join("");
     const timeHeads = observations.times.map((t) => "<th>" + escapeHtml(hoursLabel(t)) + "</th>").join("");
     return '<div class="result-section"><h3>' + endpoint.value + " kroz vrijeme (" + escapeHtml(unit) + ")</h3>" +

@@ -60,7 +60,7 @@ for (let t = 0; t < 2; t++) {
   if (!replicates || !replicates.textContent.includes('Broj posuda:24')) fail('replicates block at ' + t);
   if (!vessels || vessels.querySelectorAll('tbody tr').length !== 24) fail('vessel table at ' + t);
   if (!vessels.querySelector('th:last-child').textContent.startsWith('Imobilizirano')) fail('vessel table head');
-  shown.push({ lc50: lc50Shown(), tarone: replicates.textContent.match(/Taroneov test \(z\):(-?[0-9.]+)/)[1] });
+  shown.push({ lc50: lc50Shown(), tarone: replicates.textContent.match(/Taroneov test \(z\):(-?[0-9.,]+)/)[1] });
   // Each time's own dose–response chart, drawn natively.
   await ui.waitFor(() => { const img = byId('chart').querySelector('img'); return img && img.complete && img.naturalWidth > 0; });
   byId('result-tabs').scrollIntoView();
@@ -74,7 +74,9 @@ const rows = Array.from(byId('time-response-estimates').querySelectorAll('tbody 
   .map((row) => Array.from(row.cells, (cell) => cell.textContent));
 const proportions = Array.from(byId('time-response-proportions').querySelectorAll('tbody tr'))
   .map((row) => Array.from(row.cells, (cell) => cell.textContent));
-if (JSON.stringify(proportions[5]) !== JSON.stringify(['3.200', '18/20 (90.0 %)', '20/20 (100.0 %)'])) {
+// Croatian writes the decimal comma, English the point.
+const written = (text) => (document.documentElement.lang === 'hr' ? ui.croatianNumbers(text) : text);
+if (JSON.stringify(proportions[5]) !== JSON.stringify(['3.200', '18/20 (90.0 %)', '20/20 (100.0 %)'].map(written))) {
   fail('proportions ' + JSON.stringify(proportions));
 }
 await ui.waitFor(() => byId('time-response-charts').querySelectorAll('img').length === 2);
