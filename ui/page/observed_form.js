@@ -12,9 +12,16 @@ export const VESSEL_ENTRY = "vessels";
 
 // What is counted, and the words the page names it by.
 export const ENDPOINTS = {
-    mortality: { value: "LC<sub>50</sub>", plain: "LC50", counted: "uginulo" },
-    immobilisation: { value: "EC<sub>50</sub>", plain: "EC50", counted: "imobilizirano" },
+    mortality: { value: "LC<sub>50</sub>", plain: "LC50", countedId: "grid.counted.mortality", counted: "uginulo" },
+    immobilisation: {
+        value: "EC<sub>50</sub>", plain: "EC50", countedId: "grid.counted.immobilisation", counted: "imobilizirano",
+    },
 };
+
+// What the endpoint counts, in the page's language ("uginulo", "dead").
+export function countedName(endpoint) {
+    return t(endpoint.countedId, null, endpoint.counted);
+}
 
 export function vesselEntryChosen() {
     return fieldValue("data-entry-mode") === VESSEL_ENTRY;
