@@ -61,6 +61,11 @@ const Analysis analyses[] = {
     {"Spearman–Kärber", {{"command", "calculate_spearman_karber"}, {"args", {{"data", spearman_karber_data()}}}}},
 };
 
+std::string squeezed(std::string s) {
+    s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
+    return s;
+}
+
 class AnalysisReport : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("HOME", home.path().c_str(), 1); }
@@ -131,22 +136,52 @@ TEST_F(AnalysisReport, EveryAnalysisGivesOneVerifiablePageThatSaysWhatTheScreenS
             // The chart is vectors: its axis titles are text on the page (the vertical one set
             // word by word, so compared without the spaces between).
             const pr::ChartModel chart = shown_chart(analysis);
-            const auto squeezed = [](std::string s) {
-                s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
-                return s;
-            };
             for (const std::string& title : {chart.x.title, chart.y.title}) {
                 EXPECT_FALSE(title.empty());
                 EXPECT_NE(squeezed(text).find(squeezed(title)), std::string::npos) << title;
             }
+            // A long value wraps in its cell: compared without the breaks.
             for (const std::string& wanted : expected)
-                EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+                EXPECT_NE(squeezed(text).find(squeezed(wanted)), std::string::npos) << wanted << "\n" << text;
 
             const auto verdict = verify(pdf);
             EXPECT_EQ(verdict.exit_code, 0) << verdict.output;
             EXPECT_EQ(verdict.output.rfind("potvrđeno", 0), 0u) << verdict.output;
             fs::remove(pdf);
         }
+    }
+}
+
+// Twelve groups and a control, the most a single-time test is laid out for on one page: every
+// method's fullest record still fits, nothing of it cut.
+TEST_F(AnalysisReport, TwelveGroupsAndAControlFitOnePage) {
+    const Json twelve{{"concentrations", {1, 1.5, 2.25, 3.375, 5.062, 7.594, 11.391, 17.086, 25.629, 38.443, 57.665, 86.498}},
+                      {"total_organisms", std::vector<int>(12, 20)},
+                      {"dead_organisms", {0, 0, 1, 2, 4, 8, 12, 16, 18, 19, 20, 20}}};
+    const Json with_control{{"data", twelve}, {"control", {{"total", 20}, {"dead", 1}}}};
+    const Analysis fullest[] = {
+        {"least squares", {{"command", "calculate_lc50"}, {"args", with_control}}},
+        {"maximum likelihood", {{"command", "calculate_probit_ml"}, {"args", with_control}}},
+        {"Spearman–Kärber", {{"command", "calculate_spearman_karber"}, {"args", with_control}}},
+    };
+    for (const Analysis& analysis : fullest) {
+        SCOPED_TRACE(analysis.name);
+        const fs::path pdf = generate({{"form", sample_form()}, {"analysis", analysis.request}});
+        ASSERT_FALSE(pdf.empty());
+        const std::string text = raw_text(pdf);
+        EXPECT_NE(text.find(pr::text("report.footer.page", {{"page", "1"}, {"pages", "1"}})), std::string::npos)
+            << text;
+        // Every value and every note is there; a note many lines share is printed once.
+        const std::string flat = squeezed(text);
+        for (const pr::Section& section : screen(analysis).sections)
+            for (const pr::Line& line : section.lines) {
+                EXPECT_NE(flat.find(squeezed(line.value + line.mark)), std::string::npos) << line.value;
+                if (line.key == "method" || line.note.empty()) continue;
+                const auto first = flat.find(squeezed(line.note));
+                EXPECT_NE(first, std::string::npos) << line.note;
+                EXPECT_EQ(flat.find(squeezed(line.note), first + 1), std::string::npos) << line.note;
+            }
+        EXPECT_NE(text.find("86.498"), std::string::npos);
     }
 }
 

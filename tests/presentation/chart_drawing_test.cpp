@@ -44,11 +44,11 @@ ChartModel full_chart(const std::string& unit) {
     return dose_response_chart(form, "calculate_probit_ml", record, counted_groups(counts));
 }
 
-fs::path drawn_pdf(const ChartModel& chart, const std::string& name) {
+fs::path drawn_pdf(const ChartModel& chart, const std::string& name, double width = 480, double height = 320) {
     const fs::path path = fs::path(::testing::TempDir()) / name;
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 480, 320);
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), width, height);
     cairo_t* cr = cairo_create(surface);
-    draw_chart(cr, chart, 480, 320);
+    draw_chart(cr, chart, width, height);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
@@ -100,6 +100,26 @@ TEST(ChartDrawing, TicksAreAtLeastNinePointsAtReportSize) {
             smallest = std::min(smallest, y1 - y0);
     }
     EXPECT_GE(smallest, 9.0);
+}
+
+// A short, wide chart: its plot is lower than the vertical title is long at its usual size.
+TEST(ChartDrawing, TheVerticalTitleStaysWholeBesideALowPlot) {
+    const ChartModel chart = full_chart("µg/L");
+    constexpr double kHeight = 190;
+    const fs::path pdf = drawn_pdf(chart, "chart_low.pdf", 480, kHeight);
+    const std::string boxes = output_of(std::string(PDFTOTEXT) + " -q -bbox '" + pdf.string() + "' -");
+    std::istringstream words(chart.y.title);
+    std::string word;
+    while (words >> word) {
+        const auto at = boxes.find(">" + word + "</word>");
+        ASSERT_NE(at, std::string::npos) << word << "\n" << boxes;
+        const auto line_start = boxes.rfind("<word", at);
+        double x0, y0, x1, y1;
+        ASSERT_EQ(std::sscanf(boxes.c_str() + line_start, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                              &x0, &y0, &x1, &y1), 4);
+        EXPECT_GE(y0, 0) << word;
+        EXPECT_LE(y1, kHeight) << word;
+    }
 }
 
 TEST(ChartDrawing, SvgAndPngAreWholeDocumentsOfTheSizeAskedFor) {

@@ -5,44 +5,22 @@
 //            report
 //   command  the analysis command; it takes { data } and answers the method's result record
 //   name     the catalogue id of the method's name as the list shows it in the language shown
-//   display  the result sections: "regression" for a fitted line (slope, intercept, R²),
-//            "estimate" for a method without one (confidence limits, count of groups)
-//   chart    the chart block's heading (and the kind of result it shows)
+//
+// What a result means (its sections, its chart and their headings) is the native side's.
 
 import { onLanguageChange, t } from "./texts.js";
 
 export const METHODS = [
+    { label: "Probit", command: "calculate_lc50", name: "method.probit" },
+    { label: "Logit", command: "calculate_logit", name: "method.logit" },
+    { label: "Weibull", command: "calculate_weibull", name: "method.weibull" },
+    { label: "Spearman–Kärber", command: "calculate_spearman_karber", name: "method.spearman_karber" },
+    { label: "Probit (najveća vjerodostojnost)", command: "calculate_probit_ml", name: "method.probit_ml" },
+    { label: "Logit (najveća vjerodostojnost)", command: "calculate_logit_ml", name: "method.logit_ml" },
+    { label: "Weibull (najveća vjerodostojnost)", command: "calculate_weibull_ml", name: "method.weibull_ml" },
     {
-        label: "Probit", command: "calculate_lc50", name: "method.probit", display: "regression",
-        chart: { kind: "probit", title: "Probit regresijska analiza" },
-    },
-    {
-        label: "Logit", command: "calculate_logit", name: "method.logit", display: "regression",
-        chart: { kind: "logit", title: "Logit regresijska analiza" },
-    },
-    {
-        label: "Weibull", command: "calculate_weibull", name: "method.weibull", display: "regression",
-        chart: { kind: "weibull", title: "Weibull regresijska analiza" },
-    },
-    {
-        label: "Spearman–Kärber", command: "calculate_spearman_karber", name: "method.spearman_karber", display: "estimate",
-        chart: { kind: "mortality", title: "Spearman–Kärber analiza" },
-    },
-    {
-        label: "Probit (najveća vjerodostojnost)", command: "calculate_probit_ml", name: "method.probit_ml", display: "regression",
-        chart: { kind: "probit", title: "Probit analiza (najveća vjerodostojnost)" },
-    },
-    {
-        label: "Logit (najveća vjerodostojnost)", command: "calculate_logit_ml", name: "method.logit_ml", display: "regression",
-        chart: { kind: "logit", title: "Logit analiza (najveća vjerodostojnost)" },
-    },
-    {
-        label: "Weibull (najveća vjerodostojnost)", command: "calculate_weibull_ml", name: "method.weibull_ml", display: "regression",
-        chart: { kind: "weibull", title: "Weibull analiza (najveća vjerodostojnost)" },
-    },
-    {
-        label: "Obrezani Spearman–Kärber", command: "calculate_trimmed_spearman_karber", name: "method.trimmed_spearman_karber", display: "estimate",
-        chart: { kind: "mortality", title: "Obrezani Spearman–Kärber analiza" },
+        label: "Obrezani Spearman–Kärber", command: "calculate_trimmed_spearman_karber",
+        name: "method.trimmed_spearman_karber",
     },
 ];
 

@@ -76,7 +76,7 @@ export async function displayResult(method, results, args) {
 
 // A refused calculation takes the previous result off the screen: left there, it would read as
 // the answer of the method now chosen.
-function clearShownResult() {
+export function clearShownResult() {
     document.getElementById("results-container").style.display = "none";
     document.getElementById("results-content").innerHTML = "";
 }
@@ -95,6 +95,12 @@ export async function calculateLC50() {
         displayError(say("results.too_few_rows"));
         return;
     }
+    await runCalculation(method, args, displayResult);
+}
+
+// Runs `method` on `args` and shows its answer with `show`; a refused calculation takes the
+// previous result off the screen.
+export async function runCalculation(method, args, show) {
     setButtonLoading("calculate-btn", true);
     try {
         const bridge = nativeBridge();
@@ -102,8 +108,8 @@ export async function calculateLC50() {
             displayBridgeMissing();
             return;
         }
-        const results = await bridge.invoke(method.command, args);
-        await displayResult(method, results, args);
+        const answer = await bridge.invoke(method.command, args);
+        await show(method, answer, args);
     } catch (failure) {
         clearShownResult();
         displayError(failure);

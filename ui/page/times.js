@@ -7,15 +7,16 @@ import { showChart, timeResponsePictures } from "./chart.js";
 import { fieldValue, formTexts, getSelectedUnit } from "./form.js";
 import { escapeHtml, formatFixed } from "./format.js";
 import { fixedColumnName, hoursLabel } from "./grid.js";
-import { displayBridgeMissing, displayError, messageText, setButtonLoading } from "./messages.js";
+import { displayError, messageText } from "./messages.js";
 import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { ENDPOINTS, countedName, observedArguments } from "./observed_form.js";
-import { presentationMarkup, recordedAnalysis, replaceChartExtras } from "./results.js";
+import {
+    clearShownResult, presentationMarkup, recordedAnalysis, replaceChartExtras, runCalculation,
+} from "./results.js";
 import { saveCurrentUiState } from "./state.js";
 import { t } from "./texts.js";
 
-const CALCULATE_LABEL = "LC<sub>50</sub>/EC<sub>50</sub>";
 const TIME_RESPONSE_TAB = "time-response";
 
 // { method, answer, observations, presentations } of the results on the screen; presentations
@@ -226,22 +227,9 @@ export async function calculateObserved() {
     await saveCurrentUiState();
     const { args, problem } = observedArguments();
     if (problem) {
+        clearShownResult();
         displayError(problem);
         return;
     }
-    const method = methodFor(fieldValue("method"));
-    setButtonLoading("calculate-btn", true);
-    try {
-        const bridge = nativeBridge();
-        if (!bridge) {
-            displayBridgeMissing();
-            return;
-        }
-        const answer = await bridge.invoke(method.command, args);
-        await displayObserved(method, answer, args);
-    } catch (failure) {
-        displayError(failure);
-    } finally {
-        setButtonLoading("calculate-btn", false, CALCULATE_LABEL);
-    }
+    await runCalculation(methodFor(fieldValue("method")), args, displayObserved);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "results_table.hpp"
 #include "ruled_table.hpp"
 #include "vexamor/identity.hpp"
 #include "vexamor/presentation/catalogue.hpp"
@@ -15,7 +16,7 @@ namespace pr = vexamor::presentation;
 
 constexpr double kBlockGap = 7;
 constexpr double kChartGap = 10;
-constexpr double kChartHeight = 225;
+constexpr double kChartHeight = 200;
 
 std::string text_of(std::string_view id, pr::Language language) { return std::string(pr::text(id, language)); }
 
@@ -98,30 +99,17 @@ void identification_block(PageFlow& flow, const ReportContent& content, const st
     flow.advance(kBlockGap);
 }
 
-RuledTable results_table(const pr::Presentation& presentation, pr::Language language) {
-    RuledTable table;
-    table.header = {text_of("report.results.quantity", language), text_of("report.results.value", language),
-                    text_of("report.results.limits", language), text_of("report.results.note", language)};
-    table.column_shares = {0.2, 0.18, 0.25, 0.37};
-    for (const pr::Section& section : presentation.sections) {
-        if (!section.heading.empty()) table.rows.push_back(TableRow{{section.heading}, true});
-        for (const pr::Line& line : section.lines)
-            table.rows.push_back(TableRow{{line.label, line.value, line.limits, line.note}});
-    }
-    return table;
-}
-
 RuledTable data_table(const pr::Table& data) {
     RuledTable table;
     table.header = data.columns;
-    // The concentration with its unit is the widest heading; the counts share the rest.
-    const std::size_t columns = std::max<std::size_t>(data.columns.size(), 1);
-    const double first = columns > 1 ? 0.3 : 1.0;
-    table.column_shares.assign(columns, (1.0 - first) / static_cast<double>(std::max<std::size_t>(columns - 1, 1)));
-    table.column_shares.front() = first;
+    table.column_shares.assign(std::max<std::size_t>(data.columns.size(), 1), 1.0);
     for (const auto& row : data.rows) table.rows.push_back(TableRow{row});
     return table;
 }
+
+// The chart drawn smaller than its routine lays it out for the band, so its texts read at the
+// tables' size and its legend keeps to the band.
+constexpr double kChartScale = 0.8;
 
 void draw_chart_at(PageFlow& flow, const pr::ChartModel& chart, double x, double width) {
     if (!flow.drawing()) return;
@@ -130,15 +118,21 @@ void draw_chart_at(PageFlow& flow, const pr::ChartModel& chart, double x, double
     cairo_translate(cr, x, flow.y());
     cairo_rectangle(cr, 0, 0, width, kChartHeight);
     cairo_clip(cr);
-    pr::draw_chart(cr, chart, width, kChartHeight);
+    cairo_scale(cr, kChartScale, kChartScale);
+    pr::draw_chart(cr, chart, width / kChartScale, kChartHeight / kChartScale);
     cairo_restore(cr);
 }
 
 // The data beside the chart when both fit together; otherwise the chart, then the table flowing.
 void data_and_chart(PageFlow& flow, const ReportPart& part) {
-    const RuledTable table = data_table(part.presentation.data);
+    RuledTable table = data_table(part.presentation.data);
     const bool has_table = !part.presentation.data.rows.empty();
-    const double table_width = has_table ? kContentWidth * 0.5 : 0;
+    double table_width = 0;
+    if (has_table) {
+        // As narrow as its columns need, leaving the chart the rest.
+        table_width = std::min(natural_width(flow.typesetter(), table), kContentWidth * 0.5);
+        table.column_shares = shares_by_content(flow.typesetter(), table, table_width);
+    }
     const double chart_x = kMarginLeft + (has_table ? table_width + kChartGap : 0);
     const double chart_width = has_table ? kContentWidth - table_width - kChartGap : kContentWidth * 0.6;
     const double table_tall = has_table ? table_height(flow.typesetter(), table, table_width) : 0;
@@ -175,7 +169,7 @@ double bullet_column(Typesetter& type, std::string_view title, const std::vector
     if (draw) type.draw(head, x, y);
     double height = Typesetter::height(head) + 2;
     for (const std::string& item : items) {
-        auto line = type.layout("• " + item, TextStyle{.size = 7.5}, width);
+        auto line = type.layout("• " + item, TextStyle{.size = 7}, width);
         if (draw) type.draw(line, x, y + height);
         height += Typesetter::height(line);
     }
@@ -209,13 +203,9 @@ void interpretations_and_warnings(PageFlow& flow, const pr::Presentation& presen
     flow.advance(column(flow.drawing()) + kBlockGap);
 }
 
-void part_block(PageFlow& flow, const ReportPart& part) {
+void part_block(PageFlow& flow, const ReportPart& part, const std::string& method, bool side_by_side) {
     if (!part.heading.empty()) heading(flow, part.heading);
-    const RuledTable results = results_table(part.presentation, flow.language());
-    if (!results.rows.empty()) {
-        draw_table(flow, results, kMarginLeft, kContentWidth);
-        flow.advance(kBlockGap);
-    }
+    draw_results(flow, part.presentation, method, side_by_side);
     data_and_chart(flow, part);
     interpretations_and_warnings(flow, part.presentation);
 }
@@ -260,12 +250,13 @@ void signature_block(PageFlow& flow, const ReportContent& content) {
 
 }  // namespace
 
-int lay_out_report(PageFlow& flow, const ReportContent& content, const std::string& generated) {
+int lay_out_report(PageFlow& flow, const ReportContent& content, const std::string& generated,
+                   bool results_side_by_side) {
     paragraph(flow, text_of("report.title", content.language), TextStyle{.size = 14, .bold = true});
     flow.advance(5);
     validity_block(flow, content);
     identification_block(flow, content, generated);
-    for (const ReportPart& part : content.parts) part_block(flow, part);
+    for (const ReportPart& part : content.parts) part_block(flow, part, content.method, results_side_by_side);
     signature_block(flow, content);
     return flow.finish();
 }

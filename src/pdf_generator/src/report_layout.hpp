@@ -10,7 +10,9 @@
 namespace vexamor::pdf {
 
 // Lays the report out into `flow` and answers the number of pages.
-// `generated` is the report's date and time as printed.
-int lay_out_report(PageFlow& flow, const ReportContent& content, const std::string& generated);
+// `generated` is the report's date and time as printed; `results_side_by_side` sets the results
+// in two columns (narrower, so more of their cells wrap) to save a page.
+int lay_out_report(PageFlow& flow, const ReportContent& content, const std::string& generated,
+                   bool results_side_by_side);
 
 }  // namespace vexamor::pdf

@@ -39,7 +39,7 @@ std::string printed_time(const std::tm& time) {
 // One pass of the layout: into the PDF document `into`, or, without it, only counting pages on a
 // recording surface (no output, no compression). Answers the page count, or cairo's failure.
 Result<int> lay_out_pass(const ReportContent& content, const std::string& generated,
-                         const std::string& hash, int total_pages, std::string* into) {
+                         const std::string& hash, bool side_by_side, int total_pages, std::string* into) {
     const cairo_rectangle_t page{0, 0, kPageWidth, kPageHeight};
     std::unique_ptr<cairo_surface_t, SurfaceRelease> surface(
         into ? cairo_pdf_surface_create_for_stream(append_to, into, kPageWidth, kPageHeight)
@@ -54,7 +54,7 @@ Result<int> lay_out_pass(const ReportContent& content, const std::string& genera
     std::unique_ptr<cairo_t, ContextRelease> cr(cairo_create(surface.get()));
     Typesetter typesetter(cr.get());
     PageFlow flow(typesetter, into != nullptr, total_pages, hash, content.language);
-    const int pages = lay_out_report(flow, content, generated);
+    const int pages = lay_out_report(flow, content, generated, side_by_side);
     cr.reset();
     cairo_surface_finish(surface.get());
     if (const cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
@@ -75,16 +75,24 @@ Result<std::string> build_report(const ReportContent& content, const std::tm& ge
     // The footer prints the attachment's hash, so it is known before the first page is set.
     const std::string hash = sha256_hex(content.attachment);
     const std::string when = printed_time(generated);
-    auto pages = lay_out_pass(content, when, hash, 0, nullptr);
+    // The results across the whole width read best; side by side only when that saves a page.
+    auto pages = lay_out_pass(content, when, hash, false, 0, nullptr);
     if (!pages) return pages.failure();
+    bool side_by_side = false;
+    if (*pages > 1) {
+        auto fewer = lay_out_pass(content, when, hash, true, 0, nullptr);
+        if (!fewer) return fewer.failure();
+        side_by_side = *fewer < *pages;
+        if (side_by_side) pages = fewer;
+    }
     std::string pdf;
-    auto drawn = lay_out_pass(content, when, hash, *pages, &pdf);
+    auto drawn = lay_out_pass(content, when, hash, side_by_side, *pages, &pdf);
     if (!drawn) return drawn.failure();
     // Both passes measure with the same unhinted metrics; should a surface ever break pages
     // differently, the drawn count is the true one and the document is set again with it.
     if (*drawn != *pages) {
         pdf.clear();
-        drawn = lay_out_pass(content, when, hash, *drawn, &pdf);
+        drawn = lay_out_pass(content, when, hash, side_by_side, *drawn, &pdf);
         if (!drawn) return drawn.failure();
     }
     return attach_analysis(pdf, content.attachment);

@@ -186,7 +186,7 @@ void draw_axes(cairo_t* cr, const Frame& frame, const ChartModel& chart) {
     cairo_save(cr);
     cairo_translate(cr, frame.y_title_left, (frame.top + frame.bottom) / 2);
     cairo_rotate(cr, -M_PI / 2);
-    show_text(cr, chart.y.title, title, true, 0x222222, 0, 0, Anchor::top_centre);
+    show_text(cr, chart.y.title, frame.y_title_size, true, 0x222222, 0, 0, Anchor::top_centre, frame.y_title_wrap);
     cairo_restore(cr);
 }
 

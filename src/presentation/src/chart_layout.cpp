@@ -111,9 +111,11 @@ void show_text(cairo_t* cr, const std::string& text, double size, bool bold, std
     Layout layout = make_layout(cr, text, size, bold, wrap_width);
     const Extent extent = extent_of(layout.get());
     double left = x, top = y;
+    const bool centred_lines = anchor == Anchor::top_centre && wrap_width > 0;
+    if (centred_lines) pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
     switch (anchor) {
     case Anchor::top_left: break;
-    case Anchor::top_centre: left -= extent.width / 2; break;
+    case Anchor::top_centre: left -= centred_lines ? wrap_width / 2 : extent.width / 2; break;
     case Anchor::right_middle: left -= extent.width; top -= extent.height / 2; break;
     case Anchor::centre: left -= extent.width / 2; top -= extent.height / 2; break;
     }
@@ -144,23 +146,38 @@ Frame lay_out(cairo_t* cr, const ChartModel& chart, double width, double height)
     if (!chart.x.ticks.empty()) last_x_label = measure(cr, chart.x.ticks.back().label, font, false).width;
 
     frame.y_title_left = pad;
-    frame.left = pad + title_height + font * 0.6 + widest_y_label + tick * 1.8;
-    frame.right = width - pad - std::max(font * 0.5, last_x_label / 2);
     frame.top = pad + font * 0.5;
-
-    double legend_height = 0;
-    frame.legend = place_legend(cr, chart, font, frame.left, width - frame.left - pad, legend_height);
-    const double legend_top = height - pad - legend_height;
-    frame.x_title_top = legend_top - (legend_height > 0 ? font * 0.9 : 0) - title_height;
-    frame.bottom = frame.x_title_top - font * 0.4 - x_label_height - tick * 1.5;
-    for (LegendPlace& place : frame.legend) place.y += legend_top;
-    // A rectangle too small for its legend still keeps a plot, the legend running off the bottom.
-    const double least_plot = height * 0.35;
-    if (frame.bottom - frame.top < least_plot) {
-        const double shift = least_plot - (frame.bottom - frame.top);
-        frame.bottom += shift;
-        frame.x_title_top += shift;
-        for (LegendPlace& place : frame.legend) place.y += shift;
+    frame.right = width - pad - std::max(font * 0.5, last_x_label / 2);
+    frame.y_title_size = title;
+    const auto place_below_plot = [&](double y_title_height) {
+        frame.left = pad + y_title_height + font * 0.6 + widest_y_label + tick * 1.8;
+        double legend_height = 0;
+        frame.legend = place_legend(cr, chart, font, frame.left, width - frame.left - pad, legend_height);
+        const double legend_top = height - pad - legend_height;
+        frame.x_title_top = legend_top - (legend_height > 0 ? font * 0.9 : 0) - title_height;
+        frame.bottom = frame.x_title_top - font * 0.4 - x_label_height - tick * 1.5;
+        for (LegendPlace& place : frame.legend) place.y += legend_top;
+        // A rectangle too small for its legend still keeps a plot, the legend running off the bottom.
+        const double least_plot = height * 0.35;
+        if (frame.bottom - frame.top < least_plot) {
+            const double shift = least_plot - (frame.bottom - frame.top);
+            frame.bottom += shift;
+            frame.x_title_top += shift;
+            for (LegendPlace& place : frame.legend) place.y += shift;
+        }
+    };
+    place_below_plot(title_height);
+    // A vertical title longer than the plot is set a little smaller, and wrapped onto a second
+    // line beside the first when that is not enough; the plot moves right to make room.
+    const double plot_height = frame.bottom - frame.top;
+    const double y_title_width = measure(cr, chart.y.title, title, true).width;
+    if (y_title_width > plot_height && plot_height > 0) {
+        frame.y_title_size = std::max(font * 0.9, title * plot_height / y_title_width);
+        if (measure(cr, chart.y.title, frame.y_title_size, true).width > plot_height) {
+            const double wrapped = measure(cr, chart.y.title, frame.y_title_size, true, plot_height).height;
+            place_below_plot(wrapped);
+            frame.y_title_wrap = frame.bottom - frame.top;
+        }
     }
     return frame;
 }

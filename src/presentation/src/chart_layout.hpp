@@ -29,6 +29,9 @@ struct Frame {
     double left = 0, right = 0, top = 0, bottom = 0;
     double x_title_top = 0;
     double y_title_left = 0;
+    // The vertical title's size and the plot's height it wraps at, so that it never runs past the plot.
+    double y_title_size = 0;
+    double y_title_wrap = -1;
     std::vector<LegendPlace> legend;
     Axis x_axis;
     Axis y_axis;
