@@ -43,7 +43,7 @@ outcome = await press('print-btn');
 if (outcome.error !== 'Greška: Molimo unesite naziv testirane tvari prije generiranja PDF-a') fail(JSON.stringify(outcome));
 
 await ui.set('test-substance', 'CuSO₄·5H₂O');
-await ui.set('unit', 'ug/L');
+await ui.set('unit', 'µg/L');
 await ui.set('study-id', 'GLP-2025-017');
 await ui.set('laboratory', 'Laboratorij Đakovo');
 await ui.set('analyst', 'Ana Šimić');
