@@ -29,11 +29,11 @@ std::string limits(std::optional<double> lower, std::optional<double> upper, con
     return fixed(lower) + " – " + with_unit(upper, unit);
 }
 
-std::string label(std::string_view id) { return std::string(pr::text(id)); }
+std::string label(pr::Language language, std::string_view id) { return std::string(pr::text(id, language)); }
 
-void add(pr::Section& section, std::string key, std::string_view label_id, std::string value,
+void add(pr::Section& section, pr::Language language, std::string key, std::string_view label_id, std::string value,
          std::string shown_limits = {}, std::string note = {}) {
-    section.lines.push_back(pr::Line{std::move(key), label(label_id), std::move(value),
+    section.lines.push_back(pr::Line{std::move(key), label(language, label_id), std::move(value),
                                      std::move(shown_limits), std::move(note)});
 }
 
@@ -44,87 +44,88 @@ std::string p_value(std::optional<double> p) {
 
 std::string percent(double fraction) { return pr::format_fixed(fraction * 100, 1) + " %"; }
 
-pr::Section estimates(const FlatReport& f) {
+pr::Section estimates(const FlatReport& f, pr::Language language) {
     const std::string& unit = f.concentration_unit;
-    pr::Section section{"estimates", label("report.flat.estimates"), {}};
-    add(section, "lc50", "report.flat.lc50", with_unit(f.lc50, unit), limits(f.lower_ci, f.upper_ci, unit));
-    if (f.ec10) add(section, "ec10", "report.flat.ec10", with_unit(f.ec10, unit), limits(f.ec10_lower, f.ec10_upper, unit));
-    if (f.ec90) add(section, "ec90", "report.flat.ec90", with_unit(f.ec90, unit), limits(f.ec90_lower, f.ec90_upper, unit));
-    if (f.trim) add(section, "trim", "report.flat.trim", pr::format_fixed(*f.trim * 100, 2) + " %");
+    pr::Section section{"estimates", label(language, "report.flat.estimates"), {}};
+    add(section, language, "lc50", "report.flat.lc50", with_unit(f.lc50, unit), limits(f.lower_ci, f.upper_ci, unit));
+    if (f.ec10) add(section, language, "ec10", "report.flat.ec10", with_unit(f.ec10, unit), limits(f.ec10_lower, f.ec10_upper, unit));
+    if (f.ec90) add(section, language, "ec90", "report.flat.ec90", with_unit(f.ec90, unit), limits(f.ec90_lower, f.ec90_upper, unit));
+    if (f.trim) add(section, language, "trim", "report.flat.trim", pr::format_fixed(*f.trim * 100, 2) + " %");
     return section;
 }
 
-pr::Section fit(const FlatReport& f) {
-    pr::Section section{"fit", label("report.flat.fit"), {}};
-    if (f.slope) add(section, "slope", "report.flat.slope", fixed(f.slope));
-    if (f.r_squared) add(section, "r_squared", "report.flat.r_squared", fixed(f.r_squared));
+pr::Section fit(const FlatReport& f, pr::Language language) {
+    pr::Section section{"fit", label(language, "report.flat.fit"), {}};
+    if (f.slope) add(section, language, "slope", "report.flat.slope", fixed(f.slope));
+    if (f.r_squared) add(section, language, "r_squared", "report.flat.r_squared", fixed(f.r_squared));
     if (f.chi_square)
-        add(section, "chi_square", "report.flat.chi_square", fixed(f.chi_square),
+        add(section, language, "chi_square", "report.flat.chi_square", fixed(f.chi_square),
             {}, pr::text("report.flat.chi_square_note",
-                         {{"df", fixed(f.chi_square_df, 0)}, {"p", fixed(f.chi_square_p)}}));
+                         {{"df", fixed(f.chi_square_df, 0)}, {"p", fixed(f.chi_square_p)}}, language));
     if (f.heterogeneity.value_or(false))
-        add(section, "heterogeneity", "report.flat.heterogeneity", label("report.flat.limits_widened"));
-    if (f.g) add(section, "g", "report.flat.g", fixed(f.g));
+        add(section, language, "heterogeneity", "report.flat.heterogeneity", label(language, "report.flat.limits_widened"));
+    if (f.g) add(section, language, "g", "report.flat.g", fixed(f.g));
     return section;
 }
 
-pr::Section control(const FlatReport& f) {
-    pr::Section section{"control", label("report.flat.control"), {}};
+pr::Section control(const FlatReport& f, pr::Language language) {
+    pr::Section section{"control", label(language, "report.flat.control"), {}};
     if (f.control_total && f.control_dead) {
         const double mortality = f.control_mortality.value_or(
             *f.control_total ? static_cast<double>(*f.control_dead) / static_cast<double>(*f.control_total) : 0);
-        add(section, "control_mortality", "report.flat.control_mortality",
+        add(section, language, "control_mortality", "report.flat.control_mortality",
             pr::text("report.flat.control_counts", {{"dead", std::to_string(*f.control_dead)},
                                                     {"total", std::to_string(*f.control_total)},
-                                                    {"percent", percent(mortality)}}),
-            {}, f.control_limit ? pr::text("report.flat.control_limit", {{"limit", percent(*f.control_limit)}})
+                                                    {"percent", percent(mortality)}},
+                     language),
+            {}, f.control_limit ? pr::text("report.flat.control_limit", {{"limit", percent(*f.control_limit)}}, language)
                                 : std::string());
     }
     // Alone, without the counts it judges, the flag prints nothing (the banner still says so).
     if (f.control_valid && f.control_total && f.control_dead)
-        add(section, "control_valid", "report.flat.control_valid",
-            label(*f.control_valid ? "report.flat.yes" : "report.flat.no"));
+        add(section, language, "control_valid", "report.flat.control_valid",
+            label(language, *f.control_valid ? "report.flat.yes" : "report.flat.no"));
     return section;
 }
 
-pr::Section thresholds(const FlatReport& f) {
+pr::Section thresholds(const FlatReport& f, pr::Language language) {
     const std::string& unit = f.concentration_unit;
-    pr::Section section{"noec_loec", label("report.flat.noec_loec"), {}};
-    if (f.noec_test) add(section, "noec_test", "report.flat.noec_test", *f.noec_test);
+    pr::Section section{"noec_loec", label(language, "report.flat.noec_loec"), {}};
+    if (f.noec_test) add(section, language, "noec_test", "report.flat.noec_test", *f.noec_test);
     if (f.noec || f.loec || f.matc) {
-        add(section, "noec", "report.flat.noec", with_unit(f.noec, unit));
-        add(section, "loec", "report.flat.loec", with_unit(f.loec, unit));
-        add(section, "matc", "report.flat.matc", with_unit(f.matc, unit));
+        add(section, language, "noec", "report.flat.noec", with_unit(f.noec, unit));
+        add(section, language, "loec", "report.flat.loec", with_unit(f.loec, unit));
+        add(section, language, "matc", "report.flat.matc", with_unit(f.matc, unit));
     }
     return section;
 }
 
-pr::Section benchmarks_and_risk(const FlatReport& f) {
+pr::Section benchmarks_and_risk(const FlatReport& f, pr::Language language) {
     const std::string& unit = f.concentration_unit;
-    pr::Section section{"derived", label("report.flat.derived"), {}};
-    if (f.bmc10) add(section, "bmc10", "report.flat.bmc10", with_unit(f.bmc10, unit), limits(f.bmcl10, f.bmcu10, unit));
-    if (f.bmc20) add(section, "bmc20", "report.flat.bmc20", with_unit(f.bmc20, unit), limits(f.bmcl20, f.bmcu20, unit));
-    if (f.pod) add(section, "pod", "report.flat.pod", with_unit(f.pod, unit));
-    if (f.pnec_aquatic) add(section, "pnec_aquatic", "report.flat.pnec_aquatic", with_unit(f.pnec_aquatic, unit));
+    pr::Section section{"derived", label(language, "report.flat.derived"), {}};
+    if (f.bmc10) add(section, language, "bmc10", "report.flat.bmc10", with_unit(f.bmc10, unit), limits(f.bmcl10, f.bmcu10, unit));
+    if (f.bmc20) add(section, language, "bmc20", "report.flat.bmc20", with_unit(f.bmc20, unit), limits(f.bmcl20, f.bmcu20, unit));
+    if (f.pod) add(section, language, "pod", "report.flat.pod", with_unit(f.pod, unit));
+    if (f.pnec_aquatic) add(section, language, "pnec_aquatic", "report.flat.pnec_aquatic", with_unit(f.pnec_aquatic, unit));
     if (f.pnec_terrestrial)
-        add(section, "pnec_terrestrial", "report.flat.pnec_terrestrial", with_unit(f.pnec_terrestrial, unit));
-    if (f.pnec_sediment) add(section, "pnec_sediment", "report.flat.pnec_sediment", with_unit(f.pnec_sediment, unit));
+        add(section, language, "pnec_terrestrial", "report.flat.pnec_terrestrial", with_unit(f.pnec_terrestrial, unit));
+    if (f.pnec_sediment) add(section, language, "pnec_sediment", "report.flat.pnec_sediment", with_unit(f.pnec_sediment, unit));
     return section;
 }
 
-pr::Table data_table(const FlatReport& f) {
+pr::Table data_table(const FlatReport& f, pr::Language language) {
     pr::Table table;
-    table.columns = {pr::text("report.flat.column.concentration", {{"unit", f.concentration_unit}}),
-                     label("report.flat.column.total"), label("report.flat.column.dead"),
-                     label("report.flat.column.mortality")};
+    table.columns = {pr::text("report.flat.column.concentration", {{"unit", f.concentration_unit}}, language),
+                     label(language, "report.flat.column.total"), label(language, "report.flat.column.dead"),
+                     label(language, "report.flat.column.mortality")};
     const bool with_p = !f.noec_test_p_values.empty();
     if (with_p) {
-        table.columns.push_back(label("report.flat.column.p"));
-        table.note = pr::text("report.flat.column.p_note", {{"test", f.noec_test.value_or("")}});
+        table.columns.push_back(label(language, "report.flat.column.p"));
+        table.note = pr::text("report.flat.column.p_note", {{"test", f.noec_test.value_or("")}}, language);
     }
     if (f.control_total && f.control_dead && *f.control_total > 0) {
         const double share = static_cast<double>(*f.control_dead) / static_cast<double>(*f.control_total);
-        std::vector<std::string> row{label("report.flat.control_row"), std::to_string(*f.control_total),
+        std::vector<std::string> row{label(language, "report.flat.control_row"), std::to_string(*f.control_total),
                                      std::to_string(*f.control_dead), pr::format_fixed(share * 100, 1)};
         if (with_p) row.push_back("–");
         table.rows.push_back(std::move(row));
@@ -155,7 +156,7 @@ Json estimate(int p, std::optional<double> value, std::optional<double> lower, s
 
 // The chart of the values: the observed groups and the levels with their limits. The flat values
 // carry no fitted line, so no curve is drawn.
-pr::ChartModel chart(const FlatReport& f, const pr::Form& form) {
+pr::ChartModel chart(const FlatReport& f, const pr::Form& form, pr::Language language) {
     std::vector<pr::CountedGroup> groups;
     const std::size_t count =
         std::min({f.concentrations.size(), f.total_organisms.size(), f.dead_organisms.size()});
@@ -164,7 +165,7 @@ pr::ChartModel chart(const FlatReport& f, const pr::Form& form) {
     const Json record{{"estimates", {estimate(50, f.lc50, f.lower_ci, f.upper_ci),
                                      estimate(10, f.ec10, f.ec10_lower, f.ec10_upper),
                                      estimate(90, f.ec90, f.ec90_lower, f.ec90_upper)}}};
-    return pr::dose_response_chart(form, "calculate_spearman_karber", record, groups);
+    return pr::dose_response_chart(form, "calculate_spearman_karber", record, groups, language);
 }
 
 }  // namespace
@@ -227,8 +228,9 @@ FlatReport read_flat_report(ArgumentReader& read) {
     return d;
 }
 
-pdf::ReportContent flat_report_content(const FlatReport& f, const Json& arguments) {
+pdf::ReportContent flat_report_content(const FlatReport& f, const Json& arguments, pr::Language language) {
     pdf::ReportContent content;
+    content.language = language;
     content.form = pr::Form{.test_substance = f.test_substance,
                             .organism = f.organism,
                             .test_date = f.test_date,
@@ -242,11 +244,12 @@ pdf::ReportContent flat_report_content(const FlatReport& f, const Json& argument
 
     pr::Presentation shown;
     shown.method = f.method;
-    for (pr::Section section : {estimates(f), fit(f), control(f), thresholds(f), benchmarks_and_risk(f)})
+    for (pr::Section section : {estimates(f, language), fit(f, language), control(f, language), thresholds(f, language),
+                               benchmarks_and_risk(f, language)})
         if (!section.lines.empty()) shown.sections.push_back(std::move(section));
-    if (f.control_valid && !*f.control_valid) shown.invalid = label("report.flat.control_invalid");
-    shown.data = data_table(f);
-    content.parts.push_back(pdf::ReportPart{{}, std::move(shown), chart(f, content.form)});
+    if (f.control_valid && !*f.control_valid) shown.invalid = label(language, "report.flat.control_invalid");
+    shown.data = data_table(f, language);
+    content.parts.push_back(pdf::ReportPart{{}, std::move(shown), chart(f, content.form, language)});
 
     Json embedded = arguments;
     if (embedded.is_object()) embedded.erase("chartPng");

@@ -40,6 +40,7 @@ struct FlatReport {
 FlatReport read_flat_report(ArgumentReader& read);
 
 // The report of flat arguments; `arguments` are embedded as they came, without the chart image.
-pdf::ReportContent flat_report_content(const FlatReport& flat, const nlohmann::ordered_json& arguments);
+pdf::ReportContent flat_report_content(const FlatReport& flat, const nlohmann::ordered_json& arguments,
+                                       presentation::Language language);
 
 }  // namespace vexamor::bridge

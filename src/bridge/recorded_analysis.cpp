@@ -114,14 +114,14 @@ bool is_recorded_analysis(const Json& arguments) {
 }
 
 Result<RecordedAnalysis> recorded_analysis(presentation::Form form, std::string command, Json args,
-                                           Json seed, Json answer) {
+                                           Json seed, Json answer, presentation::Language language) {
     RecordedAnalysis recorded{std::move(form), std::move(command), std::nullopt, {},
                               std::move(args), std::move(seed), std::move(answer)};
     const Json& record = recorded.answer;
     if (is_observed_answer(record) && record["endpoint"].is_string())
         recorded.endpoint = record["endpoint"].get<std::string>();
     recorded.records = shown_records(record, read_groups(recorded.command, recorded.args));
-    if (recorded.records.empty()) return fail(std::string(presentation::text("recorded.no_time_result")));
+    if (recorded.records.empty()) return fail(std::string(presentation::text("recorded.no_time_result", language)));
     return recorded;
 }
 
@@ -165,7 +165,7 @@ Result<RecordedAnalysis> read_recorded_analysis(ArgumentReader& read, AppHandle&
         if (!read.ok()) return read.failure();
     }
     auto recorded = recorded_analysis(std::move(form).value(), std::move(command), std::move(args),
-                                      std::move(seed), std::move(record));
+                                      std::move(seed), std::move(record), app.language());
     if (!recorded) return fail(std::string(read.command()) + ": " + recorded.message());
     return recorded;
 }

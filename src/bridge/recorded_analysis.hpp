@@ -45,7 +45,8 @@ Result<RecordedAnalysis> read_recorded_analysis(ArgumentReader& read, AppHandle&
 // The same from parts already at hand (vexamor-cli's batch, which ran the analysis itself).
 Result<RecordedAnalysis> recorded_analysis(presentation::Form form, std::string command,
                                            nlohmann::ordered_json args, nlohmann::ordered_json seed,
-                                           nlohmann::ordered_json answer);
+                                           nlohmann::ordered_json answer,
+                                           presentation::Language language);
 
 // Whether the arguments are of this form (they hold `form`) rather than an older one.
 bool is_recorded_analysis(const nlohmann::ordered_json& arguments);

@@ -36,10 +36,10 @@ std::string report_file_name() {
 // One record with the groups it was computed from, so the report prints the data table and the
 // chart shows the observed proportions.
 pdf::ReportPart part_of(const pr::Form& form, const std::string& command, const ShownRecord& shown,
-                        std::string heading) {
-    return pdf::ReportPart{std::move(heading), pr::present(form, command, shown.record, shown.data),
+                        std::string heading, pr::Language language) {
+    return pdf::ReportPart{std::move(heading), pr::present(form, command, shown.record, shown.data, language),
                            pr::dose_response_chart(form, command, shown.record,
-                                                   pr::counted_groups(shown.data))};
+                                                   pr::counted_groups(shown.data), language)};
 }
 
 // An observation time as a person writes it: 24, not 24.0.
@@ -51,21 +51,22 @@ std::string time_text(const Json& time) {
     return time.dump();
 }
 
-std::string endpoint_text(const std::string& endpoint) {
+std::string endpoint_text(const std::string& endpoint, pr::Language language) {
     const std::string id = "report.endpoint." + endpoint;
-    const std::string_view shown = pr::text(id);
+    const std::string_view shown = pr::text(id, language);
     return shown == id ? endpoint : std::string(shown);
 }
 
-pdf::ReportContent recorded_content(const RecordedAnalysis& analysis) {
+pdf::ReportContent recorded_content(const RecordedAnalysis& analysis, pr::Language language) {
     pdf::ReportContent content;
+    content.language = language;
     content.form = analysis.form;
-    if (analysis.endpoint) content.endpoint = endpoint_text(*analysis.endpoint);
+    if (analysis.endpoint) content.endpoint = endpoint_text(*analysis.endpoint, language);
     // An analysis over observation times answers one record per time: each gets its own tables.
     for (const ShownRecord& shown : analysis.records) {
         const std::string heading =
-            shown.time ? pr::text("report.time.heading", {{"time", time_text(Json(*shown.time))}}) : "";
-        content.parts.push_back(part_of(content.form, analysis.command, shown, heading));
+            shown.time ? pr::text("report.time.heading", {{"time", time_text(Json(*shown.time))}}, language) : "";
+        content.parts.push_back(part_of(content.form, analysis.command, shown, heading, language));
     }
     content.method = !content.parts.empty() ? content.parts.front().presentation.method : analysis.command;
     content.attachment = Json{{"command", analysis.command},
@@ -93,11 +94,11 @@ Result<pdf::ReportContent> read_content(ArgumentReader& read, AppHandle& app,
         FlatReport flat = read_flat_report(read);
         if (!read.ok()) return read.failure();
         if (auto valid = validate_printed_groups(flat); !valid) return valid.failure();
-        return flat_report_content(flat, arguments);
+        return flat_report_content(flat, arguments, app.language());
     }
     auto recorded = read_recorded_analysis(read, app);
     if (!recorded) return recorded.failure();
-    return recorded_content(*recorded);
+    return recorded_content(*recorded, app.language());
 }
 
 }  // namespace
@@ -106,9 +107,9 @@ Result<std::filesystem::path> write_recorded_report(const RecordedRequest& reque
                                                     const std::filesystem::path& path,
                                                     std::ostream& console) {
     auto recorded = recorded_analysis(pr::form_from_json(request.form), request.command, request.args,
-                                      request.seed, request.result);
+                                      request.seed, request.result, request.language);
     if (!recorded) return recorded.failure();
-    return pdf::generate_report(recorded_content(*recorded), path, console);
+    return pdf::generate_report(recorded_content(*recorded, request.language), path, console);
 }
 
 Answer run_generate_pdf(ArgumentReader& read, AppHandle& app) {

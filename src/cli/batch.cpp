@@ -157,7 +157,8 @@ std::string with_report(const Request& request, const bridge::TextAnswer& answer
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     bridge::RecordedRequest recorded{request.form, request.command, request.args,
-                                     seed ? Json(*seed) : Json(nullptr), Json::parse(*answer)};
+                                     seed ? Json(*seed) : Json(nullptr), Json::parse(*answer),
+                                     handle.language()};
     const auto written = made ? Result<std::filesystem::path>(fail(folder.string() + ": " + made.message()))
                               : bridge::write_recorded_report(recorded, folder / report_name(line_number),
                                                               handle.console());

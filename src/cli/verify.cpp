@@ -24,12 +24,12 @@ constexpr off_t kLargestReport = 64 << 20;
 // The records nest a few levels; anything deeper was not written by us.
 constexpr int kDeepestRecord = 64;
 
-Verdict unreadable(const std::filesystem::path& report, std::string_view id) {
-    return Verdict{2, pr::text(id, {{"path", report.string()}})};
+Verdict unreadable(const std::filesystem::path& report, std::string_view id, pr::Language language) {
+    return Verdict{2, pr::text(id, {{"path", report.string()}}, language)};
 }
 
-Verdict differs(std::string what) {
-    return Verdict{1, pr::text("verify.differs", {{"what", std::move(what)}})};
+Verdict differs(std::string what, pr::Language language) {
+    return Verdict{1, pr::text("verify.differs", {{"what", std::move(what)}}, language)};
 }
 
 std::optional<std::string> read_whole(const std::filesystem::path& path) {
@@ -93,41 +93,43 @@ std::optional<std::optional<std::uint64_t>> seed_of(const Json& analysis) {
 }  // namespace
 
 Verdict verify_report(const std::filesystem::path& report, bridge::AppHandle& app) {
+    const pr::Language language = app.language();
     const auto bytes = read_whole(report);
-    if (!bytes) return unreadable(report, "verify.cannot_read");
+    if (!bytes) return unreadable(report, "verify.cannot_read", language);
     pdf::ReadFailure why{};
     const auto embedded = pdf::read_embedded_analysis(*bytes, &why);
     if (!embedded) {
         return unreadable(report, why.problem == pdf::ReadProblem::not_a_report ? "verify.not_a_report"
-                                                                               : "verify.damaged");
+                                                                               : "verify.damaged",
+                          language);
     }
     const std::string hash = pdf::sha256_hex(embedded->attachment);
     if (hash != embedded->printed_hash)
-        return differs(pr::text("verify.checksum", {{"attached", hash}, {"printed", embedded->printed_hash}}));
+        return differs(pr::text("verify.checksum", {{"attached", hash}, {"printed", embedded->printed_hash}}, language), language);
 
     const Json analysis = Json::parse(embedded->attachment, nullptr, false);
     if (!analysis.is_object() || !analysis.contains("command") || !analysis.at("command").is_string() ||
         !analysis.contains("version") || !analysis.at("version").is_string())
-        return unreadable(report, "verify.damaged");
+        return unreadable(report, "verify.damaged", language);
     const std::string version = analysis.at("version").get<std::string>();
     if (version != identity::kVersion)
-        return differs(pr::text("verify.version", {{"recorded", version}, {"running", std::string(identity::kVersion)}}));
+        return differs(pr::text("verify.version", {{"recorded", version}, {"running", std::string(identity::kVersion)}}, language), language);
 
     const std::string command = analysis.at("command").get<std::string>();
     const Json args = analysis.value("args", Json());
     if (command == "generate_pdf" || args.is_null())
-        return Verdict{0, pr::text("verify.checksum_only", {{"hash", hash}})};
+        return Verdict{0, pr::text("verify.checksum_only", {{"hash", hash}}, language)};
     const auto seed = seed_of(analysis);
     if (bridge::command_kind(command) != bridge::CommandKind::analysis || !seed)
-        return unreadable(report, "verify.damaged");
+        return unreadable(report, "verify.damaged", language);
 
     bridge::SeededAppHandle seeded(app, *seed);
     const bridge::TextAnswer answer = bridge::dispatch_parsed_text_now(command, args, seeded);
-    if (!answer) return differs(pr::text("verify.not_recomputed", {{"message", answer.message()}}));
+    if (!answer) return differs(pr::text("verify.not_recomputed", {{"message", answer.message()}}, language), language);
     const Json recomputed = Json::parse(*answer, nullptr, false);
     if (auto difference = first_difference(analysis.value("result", Json()), recomputed, "result", 0))
-        return differs(pr::text("verify.value", {{"where", *difference}}));
-    return Verdict{0, pr::text("verify.confirmed", {{"hash", hash}})};
+        return differs(pr::text("verify.value", {{"where", *difference}}, language), language);
+    return Verdict{0, pr::text("verify.confirmed", {{"hash", hash}}, language)};
 }
 
 }  // namespace vexamor::cli

@@ -46,9 +46,10 @@ struct FileChoice {
     std::function<void(bridge::AppHandle::ChosenFile)> done;
 };
 
-void add_filter(GtkFileChooser* chooser, std::string_view name_id, std::initializer_list<const char*> patterns) {
+void add_filter(GtkFileChooser* chooser, std::string_view name_id, presentation::Language language,
+                std::initializer_list<const char*> patterns) {
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, std::string(presentation::text(name_id)).c_str());
+    gtk_file_filter_set_name(filter, std::string(presentation::text(name_id, language)).c_str());
     for (const char* pattern : patterns) gtk_file_filter_add_pattern(filter, pattern);
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
 }
@@ -72,11 +73,11 @@ void ShellAppHandle::choose_file_to_open(const std::string& title,
                                          std::function<void(ChosenFile)> done) {
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
         title.c_str(), shell_.window(kMainWindow), GTK_FILE_CHOOSER_ACTION_OPEN,
-        std::string(presentation::text("import.file.open")).c_str(),
-        std::string(presentation::text("import.file.cancel")).c_str());
-    add_filter(GTK_FILE_CHOOSER(dialog), "import.file.filter_tables",
+        std::string(presentation::text("import.file.open", language())).c_str(),
+        std::string(presentation::text("import.file.cancel", language())).c_str());
+    add_filter(GTK_FILE_CHOOSER(dialog), "import.file.filter_tables", language(),
                {"*.csv", "*.CSV", "*.txt", "*.TXT", "*.tsv", "*.TSV"});
-    add_filter(GTK_FILE_CHOOSER(dialog), "import.file.filter_all", {"*"});
+    add_filter(GTK_FILE_CHOOSER(dialog), "import.file.filter_all", language(), {"*"});
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     auto* choice = new FileChoice{dialog, std::move(done)};  // freed when the dialog answers
     g_signal_connect(dialog, "response", G_CALLBACK(on_file_chosen), choice);

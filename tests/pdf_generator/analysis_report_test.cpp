@@ -34,6 +34,11 @@ public:
     mutable std::ostringstream lines;
 };
 
+class EnglishHandle : public Handle {
+public:
+    pr::Language language() const override { return pr::Language::english; }
+};
+
 struct Analysis {
     const char* name;
     Json request;  // {"command", "args"}
@@ -72,18 +77,20 @@ protected:
         EXPECT_TRUE(answer.ok()) << answer.message();
         return answer.ok() ? fs::path(answer->get<std::string>()) : fs::path();
     }
+    // vexamor-cli writes in the locale's language: these reports and verdicts are Croatian.
+    const std::string croatian = "LC_ALL= LC_MESSAGES= LANG=hr_HR.UTF-8 ";
     // Through the real vexamor-cli; answers the report's path.
     fs::path generate_with_cli(const Json& arguments) {
         const fs::path file = home.path() / "arguments.json";
         write_file(file, arguments.dump());
-        const auto out = run("HOME=" + shell_quote(home.path().string()) + " " + VEXAMOR_CLI +
+        const auto out = run(croatian + "HOME=" + shell_quote(home.path().string()) + " " + VEXAMOR_CLI +
                              " call generate_pdf \"$(cat " + shell_quote(file.string()) + ")\" 2>/dev/null | tail -n 1");
         EXPECT_EQ(out.exit_code, 0) << out.output;
         return Json::parse(out.output, nullptr, false).is_string() ? fs::path(Json::parse(out.output).get<std::string>())
                                                                   : fs::path();
     }
     CommandOutput verify(const fs::path& report) {
-        return run("HOME=" + shell_quote(home.path().string()) + " " + VEXAMOR_CLI + " verify " +
+        return run(croatian + "HOME=" + shell_quote(home.path().string()) + " " + VEXAMOR_CLI + " verify " +
                    shell_quote(report.string()));
     }
     // What the screen shows for the same analysis.
@@ -318,6 +325,45 @@ TEST_F(AnalysisReport, BatchWritesAVerifiableReportPerAnalysisLine) {
     }
     EXPECT_FALSE(answered[2].contains("report")) << answered[2].dump();
     EXPECT_EQ(files_in(reports).size(), 2u);
+}
+
+// A report made in English says everything of its own in English, and verifies whatever language
+// the checking machine reads.
+TEST_F(AnalysisReport, AnEnglishCallWritesTheReportInEnglishAndItVerifiesInEitherLanguage) {
+    const Json observations{{"times", {24, 48}}, {"endpoint", "immobilisation"},
+                            {"groups", {{{"concentration", 0}, {"vessel", "A"}, {"exposed", 20}, {"affected", {0, 1}}},
+                                        {{"concentration", 1}, {"vessel", "A"}, {"exposed", 20}, {"affected", {2, 4}}},
+                                        {{"concentration", 2}, {"vessel", "A"}, {"exposed", 20}, {"affected", {5, 9}}},
+                                        {{"concentration", 4}, {"vessel", "A"}, {"exposed", 20}, {"affected", {9, 14}}},
+                                        {{"concentration", 8}, {"vessel", "A"}, {"exposed", 20}, {"affected", {15, 19}}}}}};
+    EnglishHandle app;
+    const auto answer = bridge::dispatch_now(
+        "generate_pdf",
+        Json{{"form", sample_form()},
+             {"analysis", {{"command", "calculate_probit_ml"}, {"args", {{"observations", observations}}}}}}
+            .dump(),
+        app);
+    ASSERT_TRUE(answer.ok()) << answer.message();
+    const std::string text = raw_text(answer->get<std::string>());
+    const auto english = [](std::string_view id) { return std::string(pr::text(id, pr::Language::english)); };
+    // However many pages the two times take: "Page 1 of ".
+    const std::string footer = pr::text("report.footer.page", {{"page", "1"}, {"pages", "{pages}"}}, pr::Language::english);
+    const std::string first_page_footer = footer.substr(0, footer.find("{pages}"));
+    for (const std::string& wanted :
+         {english("report.title"), english("report.signature.analysed"), english("report.signature.approved"),
+          english("report.field.test_substance"), english("report.endpoint.immobilisation"),
+          first_page_footer,
+          pr::text("report.time.heading", {{"time", "48"}}, pr::Language::english)})
+        EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+    for (std::string_view id : {"report.title", "report.signature.analysed", "report.field.test_substance"})
+        EXPECT_EQ(text.find(std::string(pr::text(id))), std::string::npos) << id;
+
+    for (const char* locale : {"LANG=en_US.UTF-8", "LANG=hr_HR.UTF-8"}) {
+        const auto checked = run(std::string("LC_ALL= LC_MESSAGES= ") + locale + " HOME=" +
+                                 shell_quote(home.path().string()) + " " + VEXAMOR_CLI + " verify " +
+                                 shell_quote(answer->get<std::string>()));
+        EXPECT_EQ(checked.exit_code, 0) << locale << ": " << checked.output;
+    }
 }
 
 }  // namespace

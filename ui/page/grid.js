@@ -5,8 +5,16 @@
 
 import { readDecimal } from "./data.js";
 import { displayError } from "./messages.js";
+import { onLanguageChange, t } from "./texts.js";
 
-const FIXED_COLUMNS = ["Koncentracija", "Posuda", "Izloženo"];
+// The fixed columns' names, read when drawn so a change of language shows at the next drawing.
+const FIXED_COLUMNS = [["grid.column.concentration", "Koncentracija"], ["grid.column.vessel", "Posuda"],
+    ["grid.column.exposed", "Izloženo"]];
+
+export function fixedColumnName(column) {
+    const [id, fallback] = FIXED_COLUMNS[column];
+    return t(id, null, fallback);
+}
 export const FIXED_COLUMN_COUNT = FIXED_COLUMNS.length;
 // Laying out more inputs than this holds the page for seconds; the native reader refuses more too.
 export const MAX_GRID_ROWS = 5000;
@@ -53,9 +61,9 @@ function button(className, text, title, onClick) {
 function renderHead() {
     const head = table().tHead;
     const row = document.createElement("tr");
-    for (const name of FIXED_COLUMNS) {
+    for (let column = 0; column < FIXED_COLUMN_COUNT; column++) {
         const cell = document.createElement("th");
-        cell.textContent = name;
+        cell.textContent = fixedColumnName(column);
         row.appendChild(cell);
     }
     for (const hours of times) {
@@ -65,7 +73,7 @@ function renderHead() {
         const label = document.createElement("span");
         label.textContent = hoursLabel(hours);
         cell.appendChild(label);
-        cell.appendChild(button("grid-remove time-remove", "×", "Ukloni vrijeme " + hoursLabel(hours),
+        cell.appendChild(button("grid-remove time-remove", "×", t("grid.remove_time", { time: hoursLabel(hours) }, "Ukloni vrijeme " + hoursLabel(hours)),
             () => removeTime(hours)));
         row.appendChild(cell);
     }
@@ -78,7 +86,7 @@ function cellInput(text, column) {
     input.type = "text";
     input.className = "grid-cell";
     input.value = text;
-    input.setAttribute("aria-label", column < FIXED_COLUMN_COUNT ? FIXED_COLUMNS[column] :
+    input.setAttribute("aria-label", column < FIXED_COLUMN_COUNT ? fixedColumnName(column) :
         hoursLabel(times[column - FIXED_COLUMN_COUNT]));
     return input;
 }
@@ -91,7 +99,7 @@ function newRow(cells) {
         row.appendChild(cell);
     }
     const remove = document.createElement("td");
-    remove.appendChild(button("grid-remove row-remove", "×", "Ukloni redak", () => {
+    remove.appendChild(button("grid-remove row-remove", "×", t("grid.remove_row", null, "Ukloni redak"), () => {
         row.remove();
         if (body().rows.length === 0) body().appendChild(newRow([]));
         announceChange();
@@ -144,15 +152,15 @@ export function restoreGridState(state) {
 export function addTime(text) {
     const hours = readDecimal(text);
     if (!Number.isFinite(hours) || hours <= 0) {
-        displayError("Vrijeme opažanja upisuje se kao broj sati veći od 0 (npr. 72).");
+        displayError(t("grid.time_not_hours", null, "Vrijeme opažanja upisuje se kao broj sati veći od 0 (npr. 72)."));
         return false;
     }
     if (times.includes(hours)) {
-        displayError("Vrijeme " + hoursLabel(hours) + " već je u tablici.");
+        displayError(t("grid.time_twice", { time: hoursLabel(hours) }, "Vrijeme {time} već je u tablici."));
         return false;
     }
     if (times.length >= MAX_GRID_TIMES) {
-        displayError("Tablica može imati najviše " + MAX_GRID_TIMES + " vremena opažanja.");
+        displayError(t("grid.too_many_times", { limit: MAX_GRID_TIMES }, "Tablica može imati najviše {limit} vremena opažanja."));
         return false;
     }
     const at = times.filter((t) => t < hours).length;
@@ -170,7 +178,7 @@ export function removeTime(hours) {
     const at = times.indexOf(hours);
     if (at < 0) return;
     if (times.length === 1) {
-        displayError("Potrebno je barem jedno vrijeme opažanja.");
+        displayError(t("grid.one_time_needed", null, "Potrebno je barem jedno vrijeme opažanja."));
         return;
     }
     const rows = gridRows().map((row) => row.filter((_, c) => c !== FIXED_COLUMN_COUNT + at));
@@ -201,3 +209,8 @@ export function writeBlock(start, block) {
     announceChange();
     return true;
 }
+
+// Drawn again in the new language with every value kept as typed.
+onLanguageChange(() => {
+    if (table() && table().tHead) setGrid(times, gridRows());
+});

@@ -9,6 +9,7 @@ import {
 } from "./grid.js";
 import { displayBridgeMissing, displayError, displaySuccess, messageText } from "./messages.js";
 import { nativeBridge } from "./native.js";
+import { t } from "./texts.js";
 
 const COUNT = /^\s*\d+\s*$/;
 
@@ -55,7 +56,8 @@ export async function importTableText(text) {
 }
 
 function tableSummary(table) {
-    return table.groups.length + " posuda, vremena opažanja " + table.times.map(hoursLabel).join(", ");
+    return t("grid.summary", { vessels: table.groups.length, times: table.times.map(hoursLabel).join(", ") },
+        "{vessels} posuda, vremena opažanja {times}");
 }
 
 // The file is chosen in the toolkit's dialog and read natively (the web view's own file reading
@@ -71,7 +73,7 @@ export async function openTableFile() {
         const table = await bridge.invoke("open_observations_csv", {});
         if (table === null || table === undefined) return null;
         fillFromTable(table);
-        displaySuccess("Učitano iz „" + table.file + "”: " + tableSummary(table) + ".");
+        displaySuccess(t("grid.loaded", { file: table.file, summary: tableSummary(table) }, "Učitano iz „{file}”: {summary}."));
         return table;
     } catch (failure) {
         displayError(messageText(failure));
@@ -87,12 +89,14 @@ export async function pasteBlock(start, text) {
     const room = FIXED_COLUMN_COUNT + gridTimes().length - start.column;
     const widest = Math.max(...rows.map((row) => row.length));
     if (widest > room) {
-        displayError("Zalijepljeni blok ima " + widest + " stupaca, a od odabrane ćelije do kraja tablice ima mjesta za " +
-            room + ". Dodajte vremena opažanja ili zalijepite blok sa zaglavljem koje imenuje vremena.");
+        displayError(t("grid.paste_too_wide", { width: widest, room },
+            "Zalijepljeni blok ima {width} stupaca, a od odabrane ćelije do kraja tablice ima mjesta za {room}. " +
+            "Dodajte vremena opažanja ili zalijepite blok sa zaglavljem koje imenuje vremena."));
         return false;
     }
     if (!writeBlock(start, rows)) {
-        displayError("Tablica posuda može imati najviše " + MAX_GRID_ROWS + " redaka. Ništa nije zalijepljeno.");
+        displayError(t("grid.paste_too_many_rows", { limit: MAX_GRID_ROWS },
+            "Tablica posuda može imati najviše {limit} redaka. Ništa nije zalijepljeno."));
         return false;
     }
     return true;
@@ -123,7 +127,7 @@ export function attachGridInput() {
     if (addRow) {
         addRow.addEventListener("click", () => {
             if (!writeBlock({ row: gridRowsCount(), column: 0 }, [[]])) {
-                displayError("Tablica posuda može imati najviše " + MAX_GRID_ROWS + " redaka.");
+                displayError(t("grid.too_many_rows", { limit: MAX_GRID_ROWS }, "Tablica posuda može imati najviše {limit} redaka."));
             }
         });
     }

@@ -4,16 +4,24 @@
 
 import { controlLimit, readDecimal } from "./data.js";
 import { fieldValue } from "./form.js";
-import { FIXED_COLUMN_COUNT, gridRows, gridTimes, hoursLabel } from "./grid.js";
+import { FIXED_COLUMN_COUNT, fixedColumnName, gridRows, gridTimes, hoursLabel } from "./grid.js";
+import { t } from "./texts.js";
 
 export const SIMPLE_ENTRY = "simple";
 export const VESSEL_ENTRY = "vessels";
 
 // What is counted, and the words the page names it by.
 export const ENDPOINTS = {
-    mortality: { value: "LC<sub>50</sub>", plain: "LC50", counted: "uginulo" },
-    immobilisation: { value: "EC<sub>50</sub>", plain: "EC50", counted: "imobilizirano" },
+    mortality: { value: "LC<sub>50</sub>", plain: "LC50", countedId: "grid.counted.mortality", counted: "uginulo" },
+    immobilisation: {
+        value: "EC<sub>50</sub>", plain: "EC50", countedId: "grid.counted.immobilisation", counted: "imobilizirano",
+    },
 };
+
+// What the endpoint counts, in the page's language ("uginulo", "dead").
+export function countedName(endpoint) {
+    return t(endpoint.countedId, null, endpoint.counted);
+}
 
 export function vesselEntryChosen() {
     return fieldValue("data-entry-mode") === VESSEL_ENTRY;
@@ -42,35 +50,40 @@ const NONZERO_DIGIT = /^[^eE]*[1-9]/;
 
 function place(rowNumber, cells) {
     const vessel = String(cells[1] || "").trim();
-    return "Redak " + rowNumber + (vessel ? " (posuda " + vessel + ")" : "");
+    return vessel ? t("grid.place.row_vessel", { row: rowNumber, vessel }, "Redak {row} (posuda {vessel})")
+        : t("grid.place.row", { row: rowNumber }, "Redak {row}");
 }
 
 function cellProblem(rowNumber, cells, columnName, text, what) {
-    return place(rowNumber, cells) + ", stupac „" + columnName + "”: „" + text + "” " + what + ".";
+    return t("grid.problem.cell", { place: place(rowNumber, cells), column: columnName, cell: text, problem: what },
+        "{place}, stupac „{column}”: „{cell}” {problem}.");
 }
 
 function readConcentration(rowNumber, cells) {
     const text = String(cells[0]).trim();
     const value = readDecimal(text);
-    const problem = (what) => ({ problem: cellProblem(rowNumber, cells, "Koncentracija", text, what) });
-    if (text === "") return { problem: place(rowNumber, cells) + ": nedostaje koncentracija." };
-    if (Number.isNaN(value)) return problem("nije broj");
-    if (!Number.isFinite(value)) return problem("je prevelik broj");
+    const problem = (what) => ({ problem: cellProblem(rowNumber, cells, fixedColumnName(0), text, what) });
+    if (text === "") return { problem: t("grid.problem.no_concentration", { place: place(rowNumber, cells) }, "{place}: nedostaje koncentracija.") };
+    if (Number.isNaN(value)) return problem(t("grid.problem.not_number", null, "nije broj"));
+    if (!Number.isFinite(value)) return problem(t("grid.problem.too_large", null, "je prevelik broj"));
     if (Object.is(value, -0) || (value === 0 && NONZERO_DIGIT.test(text))) {
-        return problem("pročitala bi se kao 0 (kontrola); kontrolna skupina upisuje se kao 0");
+        return problem(t("grid.problem.reads_as_zero", null, "pročitala bi se kao 0 (kontrola); kontrolna skupina upisuje se kao 0"));
     }
-    if (value < 0) return problem("je negativna koncentracija");
+    if (value < 0) return problem(t("grid.problem.negative", null, "je negativna koncentracija"));
     return { value };
 }
 
 function readCount(rowNumber, cells, column, columnName) {
     const text = String(cells[column]).trim();
-    if (text === "") return { problem: place(rowNumber, cells) + ", stupac „" + columnName + "”: nedostaje broj." };
+    if (text === "") return {
+        problem: t("grid.problem.no_count", { place: place(rowNumber, cells), column: columnName },
+            "{place}, stupac „{column}”: nedostaje broj."),
+    };
     const value = Number(text);
     if (!DIGITS.test(text) || !Number.isSafeInteger(value)) {
         return {
             problem: cellProblem(rowNumber, cells, columnName, text,
-                "nije cijeli broj veći ili jednak 0 (upisuje se samo znamenkama)"),
+                t("grid.problem.not_count", null, "nije cijeli broj veći ili jednak 0 (upisuje se samo znamenkama)")),
         };
     }
     return { value };
@@ -81,8 +94,8 @@ function readVessel(rowNumber, cells, times) {
     const concentration = readConcentration(rowNumber, cells);
     if (concentration.problem) return concentration;
     const vessel = String(cells[1]).trim();
-    if (vessel === "") return { problem: "Redak " + rowNumber + ": posuda nije imenovana." };
-    const exposed = readCount(rowNumber, cells, 2, "Izloženo");
+    if (vessel === "") return { problem: t("grid.problem.no_vessel", { row: rowNumber }, "Redak {row}: posuda nije imenovana.") };
+    const exposed = readCount(rowNumber, cells, 2, fixedColumnName(2));
     if (exposed.problem) return exposed;
     const affected = [];
     for (let t = 0; t < times.length; t++) {
@@ -108,7 +121,7 @@ export function readObservations() {
         groups.push(read.value);
     }
     if (groups.length === 0) {
-        return { observations: null, problem: "Tablica posuda je prazna: upišite, zalijepite ili otvorite podatke." };
+        return { observations: null, problem: t("grid.problem.empty", null, "Tablica posuda je prazna: upišite, zalijepite ili otvorite podatke.") };
     }
     return { observations: { times, endpoint: chosenEndpoint(), groups }, problem: null };
 }

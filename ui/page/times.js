@@ -6,16 +6,16 @@
 import { showChart, timeResponsePictures } from "./chart.js";
 import { fieldValue, formTexts, getSelectedUnit } from "./form.js";
 import { escapeHtml, formatFixed } from "./format.js";
-import { hoursLabel } from "./grid.js";
+import { fixedColumnName, hoursLabel } from "./grid.js";
 import { displayError, messageText } from "./messages.js";
 import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
-import { ENDPOINTS, observedArguments } from "./observed_form.js";
+import { ENDPOINTS, countedName, observedArguments } from "./observed_form.js";
 import {
     clearShownResult, presentationMarkup, recordedAnalysis, replaceChartExtras, runCalculation,
 } from "./results.js";
 import { saveCurrentUiState } from "./state.js";
-import { pageLanguage } from "./texts.js";
+import { pageLanguage, t } from "./texts.js";
 
 const TIME_RESPONSE_TAB = "time-response";
 
@@ -46,15 +46,17 @@ function replicatesSection(replicates, unit) {
     const effects = Array.isArray(replicates.design_effects) ? replicates.design_effects : [];
     const rows = effects.map((effect) => "<tr><td>" + escapeHtml(shownFixed(effect.concentration, 4)) +
         '</td><td class="cell-center">' + escapeHtml(shownFixed(effect.d, 3)) + "</td></tr>").join("");
-    return '<div class="result-section replicates-section"><h3>Posude (replikati)</h3>' +
-        resultItem("Broj posuda:", escapeHtml(String(replicates.vessels))) +
-        resultItem("Taroneov test (z):", escapeHtml(shownFixed(tarone.z, 4))) +
-        resultItem("Taroneov test (p):", escapeHtml(shownFixed(tarone.p_value, 4))) +
-        resultItem("Ekstrabinomna varijacija:", replicates.overdispersed
-            ? "da (p &lt; 0.05): granice i test NOEC/LOEC uzimaju je u obzir"
-            : "nije utvrđena (p ≥ 0.05)") +
-        '<table class="data-table"><thead><tr><th class="cell-left">Koncentracija (' + escapeHtml(unit) +
-        ')</th><th>Faktor dizajna d</th></tr></thead><tbody>' + rows + "</tbody></table></div>";
+    return '<div class="result-section replicates-section"><h3>' + t("times.replicates.heading", null, "Posude (replikati)") + "</h3>" +
+        resultItem(t("times.replicates.vessels", null, "Broj posuda:"), escapeHtml(String(replicates.vessels))) +
+        resultItem(t("times.replicates.tarone_z", null, "Taroneov test (z):"), escapeHtml(shownFixed(tarone.z, 4))) +
+        resultItem(t("times.replicates.tarone_p", null, "Taroneov test (p):"), escapeHtml(shownFixed(tarone.p_value, 4))) +
+        resultItem(t("times.replicates.overdispersion", null, "Ekstrabinomna varijacija:"), replicates.overdispersed
+            ? t("times.replicates.overdispersed", null, "da (p &lt; 0.05): granice i test NOEC/LOEC uzimaju je u obzir")
+            : t("times.replicates.not_overdispersed", null, "nije utvrđena (p ≥ 0.05)")) +
+        '<table class="data-table"><thead><tr><th class="cell-left">' +
+        escapeHtml(t("times.column.concentration", { unit }, "Koncentracija ({unit})")) +
+        "</th><th>" + t("times.column.design_effect", null, "Faktor dizajna d") + "</th></tr></thead><tbody>" + rows +
+        "</tbody></table></div>";
 }
 
 // The vessels' own counts at one time.
@@ -62,15 +64,19 @@ function vesselSection(observations, timeIndex, endpoint, unit) {
     const rows = observations.groups.map((vessel) => "<tr><td>" + escapeHtml(shownFixed(vessel.concentration, 3)) +
         "</td><td>" + escapeHtml(vessel.vessel) + '</td><td class="cell-center">' + vessel.exposed +
         '</td><td class="cell-center">' + vessel.affected[timeIndex] + "</td></tr>").join("");
-    return '<div class="result-section vessel-section"><h3>Posude u ' + escapeHtml(hoursLabel(observations.times[timeIndex])) +
-        '</h3><table class="data-table"><thead><tr><th class="cell-left">Koncentracija (' + escapeHtml(unit) +
-        ")</th><th>Posuda</th><th>Izloženo</th><th>" + escapeHtml(endpoint.counted[0].toUpperCase() +
-        endpoint.counted.slice(1)) + "</th></tr></thead><tbody>" + rows + "</tbody></table></div>";
+    const counted = countedName(endpoint);
+    return '<div class="result-section vessel-section"><h3>' +
+        escapeHtml(t("times.vessels.heading", { time: hoursLabel(observations.times[timeIndex]) }, "Posude u {time}")) +
+        '</h3><table class="data-table"><thead><tr><th class="cell-left">' +
+        escapeHtml(t("times.column.concentration", { unit }, "Koncentracija ({unit})")) +
+        "</th><th>" + escapeHtml(fixedColumnName(1)) + "</th><th>" + escapeHtml(fixedColumnName(2)) + "</th><th>" +
+        escapeHtml(counted[0].toUpperCase() + counted.slice(1)) + "</th></tr></thead><tbody>" + rows +
+        "</tbody></table></div>";
 }
 
 function warningsSection(warnings) {
     if (!Array.isArray(warnings) || warnings.length === 0) return "";
-    return '<div class="result-section warnings-section"><h3>Upozorenja za ovo vrijeme</h3>' +
+    return '<div class="result-section warnings-section"><h3>' + t("times.warnings.heading", null, "Upozorenja za ovo vrijeme") + "</h3>" +
         warnings.map((text) => '<p class="interpretation-line">• ' + escapeHtml(String(text)) + "</p>").join("") +
         "</div>";
 }
@@ -100,8 +106,9 @@ function showTime(index) {
         return;
     }
     document.getElementById("results-content").innerHTML = '<div class="result-section time-error"><h3>' +
-        escapeHtml(hoursLabel(entry.time)) + "</h3><p>Za ovo vrijeme analiza nije moguća: " +
-        escapeHtml(String(entry.error)) + "</p></div>" + extras;
+        escapeHtml(hoursLabel(entry.time)) + "</h3><p>" +
+        escapeHtml(t("times.no_analysis", { reason: String(entry.error) }, "Za ovo vrijeme analiza nije moguća: {reason}")) +
+        "</p></div>" + extras;
     const previous = document.getElementById("chart-extras-wrapper");
     if (previous) previous.remove();
     const chart = document.getElementById("chart");
@@ -120,7 +127,7 @@ function timeResponseMarkup(answer, observations, unit) {
         const estimate = median(entry);
         const cells = estimate
             ? [estimate.value, estimate.lower, estimate.upper].map((v) => escapeHtml(shownFixed(v, 4)))
-            : ["N/A", "N/A", "N/A"];
+            : Array(3).fill(escapeHtml(t("value.not_available", null, "N/A")));
         const note = entry.error || (estimate && estimate.reason) || "";
         return "<tr><td>" + escapeHtml(hoursLabel(entry.time)) + "</td>" +
             cells.map((cell) => '<td class="cell-center">' + cell + "</td>").join("") +
@@ -138,13 +145,21 @@ function timeResponseMarkup(answer, observations, unit) {
         return "<tr><td>" + escapeHtml(shownFixed(concentration, 3)) + "</td>" + cells + "</tr>";
     }).join("");
     const timeHeads = observations.times.map((t) => "<th>" + escapeHtml(hoursLabel(t)) + "</th>").join("");
-    return '<div class="result-section"><h3>' + endpoint.value + " kroz vrijeme (" + escapeHtml(unit) + ")</h3>" +
-        '<table class="data-table" id="time-response-estimates"><thead><tr><th class="cell-left">Vrijeme</th><th>' +
-        endpoint.value + "</th><th>Donja granica (95 %)</th><th>Gornja granica (95 %)</th><th>Napomena</th></tr>" +
+    // The endpoint's name is the page's own markup (LC<sub>50</sub>); every other value is escaped.
+    return '<div class="result-section"><h3>' +
+        t("times.over_time.heading", { endpoint: endpoint.value, unit: escapeHtml(unit) }, "{endpoint} kroz vrijeme ({unit})") + "</h3>" +
+        '<table class="data-table" id="time-response-estimates"><thead><tr><th class="cell-left">' +
+        t("times.column.time", null, "Vrijeme") + "</th><th>" + endpoint.value + "</th><th>" +
+        t("times.column.lower", null, "Donja granica (95 %)") + "</th><th>" +
+        t("times.column.upper", null, "Gornja granica (95 %)") + "</th><th>" +
+        t("times.column.note", null, "Napomena") + "</th></tr>" +
         "</thead><tbody>" + estimateRows + "</tbody></table></div>" +
-        '<div class="result-section"><h3>Udio (' + endpoint.counted + ") po koncentraciji kroz vrijeme</h3>" +
-        '<table class="data-table" id="time-response-proportions"><thead><tr><th class="cell-left">Koncentracija (' +
-        escapeHtml(unit) + ")</th>" + timeHeads + "</tr></thead><tbody>" + proportionRows + "</tbody></table></div>";
+        '<div class="result-section"><h3>' +
+        escapeHtml(t("times.proportion.heading", { counted: countedName(endpoint) }, "Udio ({counted}) po koncentraciji kroz vrijeme")) +
+        "</h3>" +
+        '<table class="data-table" id="time-response-proportions"><thead><tr><th class="cell-left">' +
+        escapeHtml(t("times.column.concentration", { unit }, "Koncentracija ({unit})")) + "</th>" + timeHeads +
+        "</tr></thead><tbody>" + proportionRows + "</tbody></table></div>";
 }
 
 // The two native time–response charts above the tables; the tables stay when they cannot be drawn.
@@ -199,7 +214,7 @@ export async function displayObserved(method, answer, args) {
     const tabs = document.getElementById("result-tabs");
     tabs.replaceChildren(...answer.times.map((entry, index) =>
         tabButton(String(index), escapeHtml(hoursLabel(entry.time)))),
-    tabButton(TIME_RESPONSE_TAB, endpoint.value + " kroz vrijeme"));
+    tabButton(TIME_RESPONSE_TAB, t("times.tab.over_time", { endpoint: endpoint.value }, "{endpoint} kroz vrijeme")));
     tabs.hidden = false;
     document.getElementById("results-container").style.display = "block";
     const first = answer.times.findIndex((entry) => entry.result);

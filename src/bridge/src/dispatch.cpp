@@ -260,10 +260,10 @@ Answer generate_pdf(ArgumentReader& read, AppHandle& app) { return run_generate_
 
 // A replicate-vessel table brought from a spreadsheet (a CSV file's text or a pasted block with
 // its header), read into the rows of the page's grid.
-Answer read_observations_csv(ArgumentReader& read, AppHandle&) {
+Answer read_observations_csv(ArgumentReader& read, AppHandle& app) {
     const std::string csv = read.text("text");
     if (!read.ok()) return read.failure();
-    auto table = table_import::read_observations_csv(csv);
+    auto table = table_import::read_observations_csv(csv, app.language());
     if (!table) return table.failure();
     return table_import::to_json(*table);
 }
@@ -288,12 +288,13 @@ void open_help_window(AppHandle& app, Reply reply) {
 // The replicate-vessel table from a CSV file the user chooses; null when the dialog is cancelled.
 void open_observations_csv(AppHandle& app, Reply reply) {
     auto shared_reply = std::make_shared<Reply>(std::move(reply));
-    app.choose_file_to_open(std::string(presentation::text("import.file.choose_title")),
-                            [shared_reply](AppHandle::ChosenFile chosen) {
+    const presentation::Language language = app.language();
+    app.choose_file_to_open(std::string(presentation::text("import.file.choose_title", language)),
+                            [shared_reply, language](AppHandle::ChosenFile chosen) {
                                 if (!chosen) return (*shared_reply)(chosen.failure());
                                 if (!chosen->has_value()) return (*shared_reply)(Json(nullptr));
                                 const std::filesystem::path& path = **chosen;
-                                auto table = table_import::read_observations_csv_file(path);
+                                auto table = table_import::read_observations_csv_file(path, language);
                                 if (!table) return (*shared_reply)(table.failure());
                                 Json answer{{"file", path.filename().string()}};
                                 answer.update(table_import::to_json(*table));
@@ -399,7 +400,7 @@ void run(const Command& command, const Json& args, AppHandle& app, Reply& reply)
 }  // namespace
 
 void AppHandle::choose_file_to_open(const std::string&, std::function<void(ChosenFile)> done) {
-    done(fail(std::string(presentation::text("import.file.no_windows"))));
+    done(fail(std::string(presentation::text("import.file.no_windows", language()))));
 }
 
 std::optional<CommandKind> command_kind(std::string_view command) {

@@ -9,9 +9,10 @@ namespace vexamor::pdf {
 
 namespace presentation = vexamor::presentation;
 
-PageFlow::PageFlow(Typesetter& typesetter, bool drawing, int total_pages, std::string footer_hash)
+PageFlow::PageFlow(Typesetter& typesetter, bool drawing, int total_pages, std::string footer_hash,
+                   presentation::Language language)
     : typesetter_(typesetter), drawing_(drawing), total_pages_(total_pages),
-      footer_hash_(std::move(footer_hash)) {}
+      footer_hash_(std::move(footer_hash)), language_(language) {}
 
 void PageFlow::make_room(double height) {
     if (!fits(height) && !at_page_top()) new_page();
@@ -43,12 +44,12 @@ void PageFlow::draw_footer() {
     const TextStyle small{.size = 7};
     const std::string page_text = presentation::text(
         "report.footer.page",
-        {{"page", std::to_string(page_)}, {"pages", std::to_string(total_pages_)}});
+        {{"page", std::to_string(page_)}, {"pages", std::to_string(total_pages_)}}, language_);
     auto page_layout = typesetter_.layout(page_text, small, kContentWidth);
     const double page_width = Typesetter::width(page_layout);
     const std::string left = std::string(identity::kProductName) + " " +
                              std::string(identity::kVersion) + "  ·  " +
-                             presentation::text("report.footer.hash", {{"hash", footer_hash_}});
+                             presentation::text("report.footer.hash", {{"hash", footer_hash_}}, language_);
     auto left_layout = typesetter_.layout(left, small, kContentWidth - page_width - 12);
     cairo_set_source_rgb(c, 0.2, 0.2, 0.2);
     typesetter_.draw(left_layout, kMarginLeft, top + 4);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "typesetter.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 
 namespace vexamor::pdf {
 
@@ -23,7 +24,10 @@ inline constexpr double kContentWidth = kPageWidth - kMarginLeft - kMarginRight;
 class PageFlow {
 public:
     // `total_pages` is 0 in the counting pass. `footer_hash` is the attachment's SHA-256.
-    PageFlow(Typesetter& typesetter, bool drawing, int total_pages, std::string footer_hash);
+    PageFlow(Typesetter& typesetter, bool drawing, int total_pages, std::string footer_hash,
+             presentation::Language language);
+
+    presentation::Language language() const { return language_; }
 
     Typesetter& typesetter() { return typesetter_; }
     cairo_t* cr() { return typesetter_.context(); }
@@ -48,6 +52,7 @@ private:
     bool drawing_;
     int total_pages_;
     std::string footer_hash_;
+    presentation::Language language_;
     int page_ = 1;
     double y_ = kMarginTop;
 };

@@ -18,7 +18,7 @@ constexpr double kBlockGap = 7;
 constexpr double kChartGap = 10;
 constexpr double kChartHeight = 200;
 
-std::string text_of(std::string_view id) { return std::string(pr::text(id)); }
+std::string text_of(std::string_view id, pr::Language language) { return std::string(pr::text(id, language)); }
 
 // A block of text across the content width; answers its height.
 double paragraph(PageFlow& flow, std::string_view text, TextStyle style, double indent = 0) {
@@ -41,7 +41,7 @@ std::vector<std::string> invalid_reasons(const ReportContent& content) {
     std::vector<std::string> reasons;
     for (const ReportPart& part : content.parts) {
         if (!part.presentation.invalid) continue;
-        const std::string reason = pr::text("report.invalid", {{"reason", *part.presentation.invalid}});
+        const std::string reason = pr::text("report.invalid", {{"reason", *part.presentation.invalid}}, content.language);
         reasons.push_back(part.heading.empty() ? reason : part.heading + ": " + reason);
     }
     return reasons;
@@ -92,8 +92,8 @@ void identification_block(PageFlow& flow, const ReportContent& content, const st
     table.column_shares = {0.14, 0.36, 0.14, 0.36};
     table.label_columns = true;
     for (std::size_t i = 0; i < std::size(fields); i += 2) {
-        table.rows.push_back(TableRow{{text_of(fields[i].first), fields[i].second,
-                                       text_of(fields[i + 1].first), fields[i + 1].second}});
+        table.rows.push_back(TableRow{{text_of(fields[i].first, content.language), fields[i].second,
+                                       text_of(fields[i + 1].first, content.language), fields[i + 1].second}});
     }
     draw_table(flow, table, kMarginLeft, kContentWidth);
     flow.advance(kBlockGap);
@@ -192,10 +192,10 @@ void interpretations_and_warnings(PageFlow& flow, const pr::Presentation& presen
     const auto column = [&](bool draw) {
         double height = 0;
         if (!grades.empty())
-            height = bullet_column(type, text_of("report.interpretations.heading"), grades, kMarginLeft, flow.y(),
+            height = bullet_column(type, text_of("report.interpretations.heading", flow.language()), grades, kMarginLeft, flow.y(),
                                    width, draw);
         if (!warnings.empty())
-            height = std::max(height, bullet_column(type, text_of("report.warnings.heading"), warnings, right,
+            height = std::max(height, bullet_column(type, text_of("report.warnings.heading", flow.language()), warnings, right,
                                                     flow.y(), width, draw));
         return height;
     };
@@ -228,13 +228,13 @@ void signature_block(PageFlow& flow, const ReportContent& content) {
     for (std::size_t i = 0; i < std::size(roles); ++i) {
         const double x = kMarginLeft + static_cast<double>(i) * (box_width + kChartGap);
         const double top = flow.y();
-        type.draw(type.layout(text_of(roles[i].first), TextStyle{.size = 8.5, .bold = true}, box_width),
+        type.draw(type.layout(text_of(roles[i].first, content.language), TextStyle{.size = 8.5, .bold = true}, box_width),
                   x, top);
         const std::string_view labels[] = {"report.signature.name", "report.signature.date",
                                            "report.signature.sign"};
         for (std::size_t row = 0; row < std::size(labels); ++row) {
             const double base = top + 12 + static_cast<double>(row) * 10.5;
-            auto label = type.layout(text_of(labels[row]), TextStyle{.size = 7.5}, box_width);
+            auto label = type.layout(text_of(labels[row], content.language), TextStyle{.size = 7.5}, box_width);
             type.draw(label, x, base);
             const double line_from = x + 62;
             if (row == 0 && !roles[i].second.empty())
@@ -252,7 +252,7 @@ void signature_block(PageFlow& flow, const ReportContent& content) {
 
 int lay_out_report(PageFlow& flow, const ReportContent& content, const std::string& generated,
                    bool results_side_by_side) {
-    paragraph(flow, text_of("report.title"), TextStyle{.size = 14, .bold = true});
+    paragraph(flow, text_of("report.title", content.language), TextStyle{.size = 14, .bold = true});
     flow.advance(5);
     validity_block(flow, content);
     identification_block(flow, content, generated);

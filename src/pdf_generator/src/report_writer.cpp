@@ -48,12 +48,12 @@ Result<int> lay_out_pass(const ReportContent& content, const std::string& genera
         const std::string creator =
             std::string(identity::kProductName) + " " + std::string(identity::kVersion);
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                       std::string(presentation::text("report.title")).c_str());
+                                       std::string(presentation::text("report.title", content.language)).c_str());
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, creator.c_str());
     }
     std::unique_ptr<cairo_t, ContextRelease> cr(cairo_create(surface.get()));
     Typesetter typesetter(cr.get());
-    PageFlow flow(typesetter, into != nullptr, total_pages, hash);
+    PageFlow flow(typesetter, into != nullptr, total_pages, hash, content.language);
     const int pages = lay_out_report(flow, content, generated, side_by_side);
     cr.reset();
     cairo_surface_finish(surface.get());

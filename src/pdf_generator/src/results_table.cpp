@@ -53,7 +53,8 @@ bool note_beside_value(Typesetter& type, const pr::Presentation& shown, const pr
     return uses == 1 && Typesetter::width(type.layout(line.note, TextStyle{.size = kFont}, 1e6)) <= kShortNote;
 }
 
-Results results_of(Typesetter& type, const pr::Presentation& shown, const std::string& method) {
+Results results_of(Typesetter& type, const pr::Presentation& shown, const std::string& method,
+                   pr::Language language) {
     Results results;
     bool any_limits = false;
     bool any_note_beside = false;
@@ -67,11 +68,13 @@ Results results_of(Typesetter& type, const pr::Presentation& shown, const std::s
     RuledTable& table = results.table;
     table.font_size = kFont;
     table.padding_y = 1.1;
-    table.header = {std::string(pr::text("report.results.quantity")), std::string(pr::text("report.results.value"))};
+    table.header = {std::string(pr::text("report.results.quantity", language)),
+                    std::string(pr::text("report.results.value", language))};
     if (any_limits || any_note_beside)
         table.header.emplace_back(pr::text(!any_note_beside ? "report.results.limits"
                                            : any_limits     ? "report.results.limits_or_note"
-                                                            : "report.results.note"));
+                                                            : "report.results.note",
+                                           language));
     table.column_shares.assign(table.header.size(), 1.0 / static_cast<double>(table.header.size()));
 
     const auto footnote = [&](const std::string& note) {
@@ -147,7 +150,7 @@ double footnotes_height(Typesetter& type, const std::vector<std::string>& notes,
 }  // namespace
 
 void draw_results(PageFlow& flow, const pr::Presentation& shown, const std::string& method, bool side_by_side) {
-    Results results = results_of(flow.typesetter(), shown, method);
+    Results results = results_of(flow.typesetter(), shown, method, flow.language());
     if (results.table.rows.empty()) return;
     Typesetter& type = flow.typesetter();
     RuledTable& table = results.table;

@@ -31,7 +31,7 @@ bool all_empty(const std::vector<std::string>& cells) {
 // One pass over the text: a small state machine for quoted fields that may span lines.
 class Splitter {
 public:
-    explicit Splitter(char separator) : separator_(separator) {}
+    Splitter(char separator, presentation::Language language) : separator_(separator), language_(language) {}
 
     Result<std::vector<CsvRow>> split(std::string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -66,7 +66,7 @@ public:
         }
         if (quoted_) {
             return fail(presentation::text("import.csv.open_quote",
-                                           {{"line", std::to_string(quote_line_)}}));
+                                           {{"line", std::to_string(quote_line_)}}, language_));
         }
         end_row();
         return std::move(rows_);
@@ -86,6 +86,7 @@ private:
     }
 
     char separator_;
+    presentation::Language language_;
     std::vector<CsvRow> rows_;
     std::vector<std::string> cells_;
     std::string cell_;
@@ -126,8 +127,9 @@ std::optional<char> header_separator(std::string_view text) {
     return std::nullopt;
 }
 
-Result<std::vector<CsvRow>> split_rows(std::string_view text, char separator) {
-    return Splitter(separator).split(without_byte_order_mark(text));
+Result<std::vector<CsvRow>> split_rows(std::string_view text, char separator,
+                                       presentation::Language language) {
+    return Splitter(separator, language).split(without_byte_order_mark(text));
 }
 
 }  // namespace vexamor::table_import

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::table_import {
@@ -23,6 +24,7 @@ std::optional<char> header_separator(std::string_view text);
 // Every row of `text` split at `separator`, blank rows (only separators and blanks) left out.
 // A field in double quotes may hold the separator, line breaks and "" for a quote. Fails on a
 // quote left open, naming the line it opened on. A leading UTF-8 byte order mark is skipped.
-Result<std::vector<CsvRow>> split_rows(std::string_view text, char separator);
+Result<std::vector<CsvRow>> split_rows(std::string_view text, char separator,
+                                       presentation::Language language);
 
 }  // namespace vexamor::table_import

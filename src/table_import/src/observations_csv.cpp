@@ -86,6 +86,8 @@ std::optional<double> read_hours(std::string cell) {
 
 class TableReader {
 public:
+    explicit TableReader(presentation::Language language) : language_(language) {}
+
     Result<ObservationTable> read(const std::vector<CsvRow>& rows) {
         if (rows.empty()) return fail(std::string(text("import.csv.empty")));
         if (auto header = read_header(rows.front()); !header) return header.failure();
@@ -100,6 +102,12 @@ public:
     }
 
 private:
+    // Every refusal in the language of the person who gave the table.
+    std::string text(std::string_view id) const { return std::string(presentation::text(id, language_)); }
+    std::string text(std::string_view id, const Placeholders& values) const {
+        return presentation::text(id, values, language_);
+    }
+
     Result<void> read_header(const CsvRow& header) {
         std::vector<std::string> cells = header.cells;
         while (!cells.empty() && cells.back().empty()) cells.pop_back();
@@ -180,22 +188,23 @@ private:
         return value;
     }
 
+    presentation::Language language_;
     std::vector<std::string> names_;
     ObservationTable table_;
 };
 
 }  // namespace
 
-Result<ObservationTable> read_observations_csv(std::string_view csv) {
+Result<ObservationTable> read_observations_csv(std::string_view csv, presentation::Language language) {
     const std::optional<char> separator = header_separator(csv);
     if (!separator) {
         if (csv.find_first_not_of(" \t\r\n\xEF\xBB\xBF") == std::string_view::npos)
-            return fail(std::string(text("import.csv.empty")));
-        return fail(std::string(text("import.csv.no_times")));
+            return fail(std::string(text("import.csv.empty", language)));
+        return fail(std::string(text("import.csv.no_times", language)));
     }
-    auto rows = split_rows(csv, *separator);
+    auto rows = split_rows(csv, *separator, language);
     if (!rows) return rows.failure();
-    return TableReader().read(*rows);
+    return TableReader(language).read(*rows);
 }
 
 nlohmann::ordered_json to_json(const ObservationTable& table) {

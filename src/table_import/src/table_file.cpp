@@ -58,25 +58,28 @@ std::string spreadsheet_text(std::string_view bytes) {
     return out;
 }
 
-Result<ObservationTable> read_observations_csv_file(const std::filesystem::path& path) {
+Result<ObservationTable> read_observations_csv_file(const std::filesystem::path& path,
+                                                    presentation::Language language) {
     const std::string shown = text::quoted_path(path);
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (!error && size > max_table_file_bytes)
         return fail(presentation::text("import.file.too_large",
-                                       {{"path", shown}, {"limit", std::to_string(max_table_file_bytes / (1024 * 1024))}}));
+                                       {{"path", shown}, {"limit", std::to_string(max_table_file_bytes / (1024 * 1024))}},
+                                       language));
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     std::string bytes;
     if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     if (!file && !file.eof()) {
         const std::string reason = errno != 0 ? std::strerror(errno) : std::string("I/O");
-        return fail(presentation::text("import.file.unreadable", {{"path", shown}, {"reason", reason}}));
+        return fail(presentation::text("import.file.unreadable", {{"path", shown}, {"reason", reason}}, language));
     }
     if (bytes.size() > max_table_file_bytes)
         return fail(presentation::text("import.file.too_large",
-                                       {{"path", shown}, {"limit", std::to_string(max_table_file_bytes / (1024 * 1024))}}));
-    return read_observations_csv(spreadsheet_text(bytes));
+                                       {{"path", shown}, {"limit", std::to_string(max_table_file_bytes / (1024 * 1024))}},
+                                       language));
+    return read_observations_csv(spreadsheet_text(bytes), language);
 }
 
 }  // namespace vexamor::table_import

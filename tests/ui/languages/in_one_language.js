@@ -27,7 +27,7 @@ await ui.waitFor(() => document.documentElement.lang === own);
 // the texts only the other language has, as a person reads them
 const plain = (text) => text.replace(/<[^>]+>/g, '');
 const foreign = Object.keys(otherTexts)
-  .filter((id) => /^(page|method|message)\./.test(id) && otherTexts[id] !== texts[id])
+  .filter((id) => /^(page|method|message|grid|times)\./.test(id) && otherTexts[id] !== texts[id])
   .map((id) => plain(fill(otherTexts[id], {}))).filter((text) => !/\{/.test(text) && text.length > 3);
 const leftovers = (where) => {
   const shown = document.body.innerText + ' ' + Array.from(document.querySelectorAll('option, [placeholder]'))
@@ -91,6 +91,17 @@ check('the report message went with the next action', byId('success-container').
 leftovers('after the calculations');
 await ui.sleep(1000);
 await ui.screenshot('languages_' + own + '_refused.png');
+
+// the vessel grid: its columns and a refused time in the language shown
+await ui.set('data-entry-mode', 'vessels');
+check('grid columns', Array.from(byId('observations-grid').tHead.rows[0].cells).slice(0, 3).map((c) => c.textContent),
+  [texts['grid.column.concentration'], texts['grid.column.vessel'], texts['grid.column.exposed']]);
+await ui.set('new-time', '24');
+await ui.click('add-time-btn');
+await ui.waitFor(() => byId('error-container').textContent !== '');
+check('refused time', byId('error-container').textContent,
+  fill(texts['message.error'], { message: fill(texts['grid.time_twice'], { time: '24 h' }) }));
+leftovers('the vessel grid');
 
 // Help in the same language, with its window title
 await ui.menu('help');

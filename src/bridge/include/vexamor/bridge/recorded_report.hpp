@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::bridge {
@@ -18,6 +19,7 @@ struct RecordedRequest {
     nlohmann::ordered_json args;  // its arguments
     nlohmann::ordered_json seed;  // the bootstrap seed it drew with, or null: the request's own
     nlohmann::ordered_json result;  // the record it answered
+    presentation::Language language = presentation::Language::croatian;  // the report's own words
 };
 
 // Writes the report as a new file at `path` (or "_2", … beside it; never replacing one).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/presentation/chart.hpp"
 #include "vexamor/presentation/form.hpp"
 #include "vexamor/presentation/presentation.hpp"
@@ -28,6 +29,8 @@ struct ReportContent {
     std::string endpoint;  // empty when the analysis does not name one
     std::vector<ReportPart> parts;
     std::string attachment;  // the analysis as embedded: JSON text, printed by its SHA-256
+    // The report's own words (headings, labels, footer) in the language the user works in.
+    presentation::Language language = presentation::Language::croatian;
 };
 
 // The finished PDF document in memory, for `generated` (local time) as the report's date.

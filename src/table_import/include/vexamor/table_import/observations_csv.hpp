@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "vexamor/engine/observations.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::table_import {
@@ -23,10 +24,11 @@ struct ObservationTable {
     std::vector<engine::VesselObservation> groups;  // in file order
 };
 
-// Reads the table, or answers a Croatian message naming the line (1 for the header) and the
+// Reads the table, or answers a message (in `language`) naming the line (1 for the header) and the
 // column of the first cell that does not read. Whether the counts make sense together (more
 // affected than exposed, a vessel twice) is the analysis's to say.
-Result<ObservationTable> read_observations_csv(std::string_view text);
+Result<ObservationTable> read_observations_csv(
+    std::string_view text, presentation::Language language = presentation::Language::croatian);
 
 // {"times": [...], "groups": [{"concentration", "vessel", "exposed", "affected": [...]}, ...]}:
 // the `observations` argument of an analysis without its endpoint.

@@ -19,6 +19,7 @@ inline constexpr std::size_t max_table_file_bytes = 8u * 1024 * 1024;
 std::string spreadsheet_text(std::string_view bytes);
 
 // Reads the file and its table, or a Croatian message naming the file and the reason.
-Result<ObservationTable> read_observations_csv_file(const std::filesystem::path& path);
+Result<ObservationTable> read_observations_csv_file(
+    const std::filesystem::path& path, presentation::Language language = presentation::Language::croatian);
 
 }  // namespace vexamor::table_import
