@@ -51,8 +51,8 @@ function replicatesSection(replicates, unit) {
         resultItem(t("times.replicates.tarone_z", null, "Taroneov test (z):"), escapeHtml(shownFixed(tarone.z, 4))) +
         resultItem(t("times.replicates.tarone_p", null, "Taroneov test (p):"), escapeHtml(shownFixed(tarone.p_value, 4))) +
         resultItem(t("times.replicates.overdispersion", null, "Ekstrabinomna varijacija:"), replicates.overdispersed
-            ? t("times.replicates.overdispersed", null, "da (p &lt; 0.05): granice i test NOEC/LOEC uzimaju je u obzir")
-            : t("times.replicates.not_overdispersed", null, "nije utvrđena (p ≥ 0.05)")) +
+            ? t("times.replicates.overdispersed", null, "da (p &lt; 0,05): granice i test NOEC/LOEC uzimaju je u obzir")
+            : t("times.replicates.not_overdispersed", null, "nije utvrđena (p ≥ 0,05)")) +
         '<table class="data-table"><thead><tr><th class="cell-left">' +
         escapeHtml(t("times.column.concentration", { unit }, "Koncentracija ({unit})")) +
         "</th><th>" + t("times.column.design_effect", null, "Faktor dizajna d") + "</th></tr></thead><tbody>" + rows +

@@ -80,7 +80,7 @@ check('heterogeneity and g notes', [notes.some((n) => n.includes('heterogeni')),
 check('ML interpretation has the fit and no R² line', [interpretation().some((l) => l.startsWith('• Prilagodba modela nije dobra')),
   interpretation().some((l) => l.startsWith('• R²'))], [true, false]);
 await displayResult(methodFor('Probit (najveća vjerodostojnost)'), Object.assign(ml, { g: 0.5, limits_exist: true, lower: 1, upper: 2.5 }), DEFAULT);
-check('g above 0.4 warns', Array.from(document.querySelectorAll('#results-content .result-note')).some((p) => p.textContent.startsWith('⚠ g > 0.4')), true);
+check('g above 0.4 warns', Array.from(document.querySelectorAll('#results-content .result-note')).some((p) => p.textContent.startsWith(ui.croatianNumbers('⚠ g > 0.4'))), true);
 checkShown('ML LC50 with limits', value('LC50/EC50:'), '1.5000 mg/L (95 % CI 1.0000–2.5000)');
 
 
