@@ -21,7 +21,8 @@ run_target() {
     mkdir -p "$work/$target"
     cp "$seeds"/* "$work/$target/"
     # Commands write settings, logs and reports: keep them inside the scratch folder.
-    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    # The report and chart commands load fontconfig, whose cache lives as long as the process.
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
         "./build-fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -print_final_stats=1 "$@" "$work/$target"
 }

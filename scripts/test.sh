@@ -19,7 +19,9 @@ echo "== Native tests under ASan + UBSan =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVEXAMOR_WERROR=ON -DVEXAMOR_SANITIZE=ON \
       -DVEXAMOR_BUILD_SHELL=OFF
 cmake --build build-asan -j "$jobs"
+# fontconfig keeps its font cache for the life of the process; tests/lsan.supp names it.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
     ctest --output-on-failure -j "$jobs")
 
 echo "== Fuzzing: dispatcher, settings loading, report reading (bounded runs) =="
