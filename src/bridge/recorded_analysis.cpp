@@ -32,13 +32,17 @@ Result<presentation::Form> read_form(std::string_view command, const Json& form)
     return presentation::form_from_json(form);
 }
 
-Json data_json(const engine::ExperimentData& data) {
+// The groups, and for observations what their counts are of (the endpoint), which names the
+// estimate and the table's columns.
+Json data_json(const engine::ExperimentData& data, std::optional<std::string_view> endpoint = std::nullopt) {
     Json control = nullptr;
     if (data.control) control = Json{{"total", data.control->total}, {"dead", data.control->dead}};
-    return Json{{"concentrations", data.concentrations},
+    Json groups{{"concentrations", data.concentrations},
                 {"total_organisms", data.total_organisms},
                 {"dead_organisms", data.dead_organisms},
                 {"control", std::move(control)}};
+    if (endpoint) groups["endpoint"] = *endpoint;
+    return groups;
 }
 
 // The groups behind the record(s): `data` (+ `control`) or `observations` split by time; what
@@ -58,7 +62,8 @@ Groups read_groups(std::string_view command, const Json& args) {
         if (!read.ok() || !observations) return groups;
         auto split = engine::split_by_time(*observations, limit);
         if (!split) return groups;
-        for (const engine::TimePoint& time : split->times) groups.per_time.push_back(data_json(time.data));
+        const std::string_view endpoint = engine::endpoint_name(observations->endpoint);
+        for (const engine::TimePoint& time : split->times) groups.per_time.push_back(data_json(time.data, endpoint));
         return groups;
     }
     if (!read.present("data")) return groups;

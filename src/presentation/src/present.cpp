@@ -50,6 +50,7 @@ struct Groups {
     std::vector<double> exposed;
     std::vector<double> dead;
     std::optional<std::pair<double, double>> control;  // (total, dead)
+    std::string endpoint;  // what `dead` counts: "mortality", "immobilisation", or empty (unsaid)
     bool known = false;
 };
 
@@ -71,6 +72,7 @@ Groups groups_of(const Json& data) {
     const auto total = number(control, "total");
     const auto dead = number(control, "dead");
     if (total && dead && *total > 0) groups.control = std::pair{*total, *dead};
+    groups.endpoint = reading::text_of(&data, "endpoint").value_or("");
     return groups;
 }
 
@@ -95,9 +97,13 @@ Table data_table(const Groups& groups, const std::string& unit, Language languag
         table.note = t("table.empty", language);
         return table;
     }
+    // Immobilised daphnids are counted and named as such; the unsaid endpoint reads as deaths.
+    const auto counted = [&](std::string_view id) {
+        return t(groups.endpoint == "immobilisation" ? std::string(id) + ".immobilisation" : std::string(id),
+                 language);
+    };
     table.columns = {text("table.concentration", {{"unit", unit}}, language), t("table.exposed", language),
-                     t("table.dead", language), t("table.mortality", language),
-                     t("table.survival", language)};
+                     counted("table.dead"), counted("table.mortality"), counted("table.survival")};
     const auto add = [&](std::vector<std::string> row, std::string kind) {
         table.rows.push_back(std::move(row));
         table.row_kinds.push_back(std::move(kind));
@@ -161,7 +167,9 @@ std::vector<Line> interpretations_of(const Json& record, const Groups& groups, c
     const auto lc50 = number(record, "lc50");
     const std::string lc50_shown = lc50 && std::isfinite(*lc50) ? format_fixed(lc50, 4, language) + " " + unit
                                                                 : format_fixed(std::nullopt, 4, language);
-    std::vector<Line> lines{sentence("lc50", text("interpretation.lc50", {{"value", lc50_shown}}, language))};
+    std::vector<Line> lines{sentence(
+        "lc50", text(sections::endpoint_text_id("interpretation.lc50", groups.endpoint), {{"value", lc50_shown}},
+                     language))};
     if (reading::has_key(record, "r_squared") && fit == nullptr)
         lines.push_back(sentence("r_squared", r_squared_grade(number(record, "r_squared"), language)));
     if (fit != nullptr) lines.push_back(sentence("fit", fit_grade(number(fit, "p_value"), language)));
@@ -228,7 +236,8 @@ Presentation present(const Form& form, std::string_view command, const Json& rec
     const std::string& unit = form.concentration_unit;
     if (const auto control = control_facts(record); control && !control->valid)
         shown.invalid = control_grade(control, language);
-    shown.sections = sections::result_sections({record, shown.method, unit, regression, language});
+    shown.sections =
+        sections::result_sections({record, shown.method, unit, regression, language, groups.endpoint});
     shown.interpretations_heading = t("interpretation.heading", language);
     shown.interpretations = interpretations_of(record, groups, unit, language);
     shown.warnings = warnings_of(record);

@@ -120,7 +120,7 @@ std::vector<Line> estimate_lines(const RecordView& view) {
     };
     return {
         line("method", "label.method", view.method, view, t("note.method", view.language)),
-        estimate_line("lc50", "label.lc50", lc50, view),
+        estimate_line("lc50", endpoint_text_id("label.lc50", view.endpoint), lc50, view),
         estimate_line("ec10", estimate_method ? "label.ec10_estimate" : "label.ec10", ec("ec10", "note.ec10"),
                       view),
         estimate_line("ec90", estimate_method ? "label.ec90_estimate" : "label.ec90", ec("ec90", "note.ec90"),
@@ -289,6 +289,11 @@ Section statistics_section(const RecordView& view) {
 }
 
 }  // namespace
+
+std::string endpoint_text_id(std::string_view id, const std::string& endpoint) {
+    if (endpoint != "mortality" && endpoint != "immobilisation") return std::string(id);
+    return std::string(id) + "." + endpoint;
+}
 
 std::vector<Section> result_sections(const RecordView& view) {
     std::vector<Section> all{basic_section(view)};
