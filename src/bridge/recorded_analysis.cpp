@@ -32,17 +32,13 @@ Result<presentation::Form> read_form(std::string_view command, const Json& form)
     return presentation::form_from_json(form);
 }
 
-// The groups, and for observations what their counts are of (the endpoint), which names the
-// estimate and the table's columns.
-Json data_json(const engine::ExperimentData& data, std::optional<std::string_view> endpoint = std::nullopt) {
+Json data_json(const engine::ExperimentData& data) {
     Json control = nullptr;
     if (data.control) control = Json{{"total", data.control->total}, {"dead", data.control->dead}};
-    Json groups{{"concentrations", data.concentrations},
+    return Json{{"concentrations", data.concentrations},
                 {"total_organisms", data.total_organisms},
                 {"dead_organisms", data.dead_organisms},
                 {"control", std::move(control)}};
-    if (endpoint) groups["endpoint"] = *endpoint;
-    return groups;
 }
 
 // The groups behind the record(s): `data` (+ `control`) or `observations` split by time; what
@@ -62,8 +58,7 @@ Groups read_groups(std::string_view command, const Json& args) {
         if (!read.ok() || !observations) return groups;
         auto split = engine::split_by_time(*observations, limit);
         if (!split) return groups;
-        const std::string_view endpoint = engine::endpoint_name(observations->endpoint);
-        for (const engine::TimePoint& time : split->times) groups.per_time.push_back(data_json(time.data, endpoint));
+        for (const engine::TimePoint& time : split->times) groups.per_time.push_back(data_json(time.data));
         return groups;
     }
     if (!read.present("data")) return groups;
@@ -123,8 +118,10 @@ Result<RecordedAnalysis> recorded_analysis(presentation::Form form, std::string 
     RecordedAnalysis recorded{std::move(form), std::move(command), std::nullopt, {},
                               std::move(args), std::move(seed), std::move(answer)};
     const Json& record = recorded.answer;
-    if (is_observed_answer(record) && record["endpoint"].is_string())
+    if (is_observed_answer(record) && record["endpoint"].is_string()) {
         recorded.endpoint = record["endpoint"].get<std::string>();
+        recorded.form.endpoint = *recorded.endpoint;
+    }
     recorded.records = shown_records(record, read_groups(recorded.command, recorded.args));
     if (recorded.records.empty()) return fail(std::string(presentation::text("recorded.no_time_result", language)));
     return recorded;

@@ -192,9 +192,8 @@ TEST(Presented, TheEstimateAndTheTableNameWhatWasCounted) {
         {"immobilisation", "EC50:", "EC50 = ", "Imobilizirano", "Imobilizacija (%)"},
     };
     for (const auto& c : cases) {
-        Json groups_json = data_json(data);
-        if (c.endpoint) groups_json["endpoint"] = c.endpoint;
-        const Presentation shown = present(Form{.concentration_unit = "mg/L"}, "calculate_probit_ml", record, groups_json);
+        const Form form{.concentration_unit = "mg/L", .endpoint = c.endpoint ? c.endpoint : ""};
+        const Presentation shown = present(form, "calculate_probit_ml", record, data_json(data));
         const std::string endpoint = c.endpoint ? c.endpoint : "unsaid";
         EXPECT_EQ(find_line(shown, "lc50")->label, c.label) << endpoint;
         EXPECT_EQ(find_interpretation(shown, "lc50")->value.rfind(c.sentence_start, 0), 0u) << endpoint;
@@ -202,10 +201,8 @@ TEST(Presented, TheEstimateAndTheTableNameWhatWasCounted) {
         EXPECT_EQ(shown.data.columns[2], c.counted_column) << endpoint;
         EXPECT_EQ(shown.data.columns[3], c.share_column) << endpoint;
     }
-    Json immobilised = data_json(data);
-    immobilised["endpoint"] = "immobilisation";
-    const Presentation english =
-        present(Form{.concentration_unit = "mg/L"}, "calculate_probit_ml", record, immobilised, Language::english);
+    const Presentation english = present(Form{.concentration_unit = "mg/L", .endpoint = "immobilisation"},
+                                         "calculate_probit_ml", record, data_json(data), Language::english);
     EXPECT_EQ(english.data.columns[2], "Immobilised");
     EXPECT_EQ(find_line(english, "lc50")->label, "EC50:");
 }

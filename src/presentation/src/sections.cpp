@@ -290,11 +290,6 @@ Section statistics_section(const RecordView& view) {
 
 }  // namespace
 
-std::string endpoint_text_id(std::string_view id, const std::string& endpoint) {
-    if (endpoint != "mortality" && endpoint != "immobilisation") return std::string(id);
-    return std::string(id) + "." + endpoint;
-}
-
 std::vector<Section> result_sections(const RecordView& view) {
     std::vector<Section> all{basic_section(view)};
     for (auto section : {fit_section(view), control_section(view)})

@@ -16,12 +16,8 @@ struct RecordView {
     std::string unit;
     bool regression = true;  // a fitted line (slope, intercept, R²); false: Spearman–Kärber
     Language language = Language::croatian;
-    std::string endpoint;  // "mortality", "immobilisation", or empty when the request did not say
+    std::string endpoint;  // Form::endpoint
 };
-
-// The catalogue id of `id`'s text for the endpoint counted: `id` + ".mortality" or
-// ".immobilisation" when the endpoint is known, `id` itself (naming both) when not.
-std::string endpoint_text_id(std::string_view id, const std::string& endpoint);
 
 // "Osnovni rezultati" first, "Statistički parametri" last; a section with nothing to say for the
 // record is left out.
