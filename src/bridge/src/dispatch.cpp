@@ -15,12 +15,11 @@
 #include "vexamor/bridge/arguments.hpp"
 #include "vexamor/engine/analysis.hpp"
 #include "vexamor/engine/observations.hpp"
-#include "vexamor/engine/refusals.hpp"
 #include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/presentation/engine_texts.hpp"
 #include "vexamor/presentation/presentation.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
-#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/table_import/observations_csv.hpp"
 #include "vexamor/table_import/table_file.hpp"
 #include "vexamor/text_forms.hpp"
@@ -56,11 +55,8 @@ Failure message(const AppHandle& app, std::string_view id, const Placeholders& v
 
 // The engine refuses in Croatian; a refusal of its table is written in the language of the call.
 Failure in_language(Failure failure, const AppHandle& app) {
-    if (app.language() == presentation::Language::croatian) return failure;
-    const auto refusal = engine::refusal_of(failure.message);
-    if (!refusal) return failure;
-    Placeholders values(refusal->values.begin(), refusal->values.end());
-    return message(app, refusal->id, values);
+    failure.message = presentation::engine_text(failure.message, app.language());
+    return failure;
 }
 
 std::string compact(const Json& value) {
@@ -78,12 +74,14 @@ std::string answer_text(const Record& record) {
 struct AnalysisInput {
     engine::ExperimentData data;
     std::optional<engine::ObservedTest> observed;
+    presentation::Language language = presentation::Language::croatian;  // of the call's messages
 };
 
 // The arguments every analysis reads: the groups (`data`, or `observations` in its place), the
 // optional control group with the highest control mortality of a valid test.
 Result<AnalysisInput> read_analysis_input(ArgumentReader& read, const AppHandle& app) {
     AnalysisInput input;
+    input.language = app.language();
     // Plain counts are the usual request: a message about missing arguments names `data`.
     const auto observations = read.present("observations")
                                   ? read.optional_observations("observations")
@@ -113,7 +111,7 @@ Result<AnalysisInput> read_analysis_input(ArgumentReader& read, const AppHandle&
 // `run` analyses one data set and answers its record's text.
 template <class Run>
 TextAnswer analysed(const AnalysisInput& input, Run run) {
-    if (input.observed) return observed_answer(*input.observed, RecordText(run));
+    if (input.observed) return observed_answer(*input.observed, RecordText(run), input.language);
     auto record = run(input.data);
     if (!record) return record.failure();
     return std::move(record).value();
