@@ -42,14 +42,14 @@ std::string data_line(std::string_view label, const Json& data, const char* key)
 // The record line and the three raw data lines of one record, each ended by `line_end`.
 std::string entry_of(const RecordedAnalysis& recorded, const ShownRecord& shown,
                      results_log::LogLayout layout, const std::string& timestamp,
-                     const std::string& line_end) {
+                     const std::string& line_end, presentation::Language language) {
     presentation::Form form = recorded.form;
     const std::size_t columns = results_log::layout_columns(layout).size();
     // A log without the time column still tells the times apart: the time is the test's duration.
     if (shown.time && columns < results_log::timed_layout_columns)
         form.test_duration = presentation::shortest_number(*shown.time) + " h";
     auto row = presentation::log_row(form, {recorded.command, shown.record, shown.time, recorded.endpoint},
-                                     timestamp);
+                                     timestamp, language);
     row.resize(columns);
     std::string entry = joined(row) + line_end;
     entry += data_line("Concentrations:", shown.data, "concentrations") + line_end;
@@ -80,7 +80,7 @@ Answer log_recorded_analysis(const RecordedAnalysis& recorded, AppHandle& app) {
         entry += joined(header) + format->line_end;
     }
     for (const ShownRecord& shown : recorded.records)
-        entry += entry_of(recorded, shown, layout, timestamp, format->line_end);
+        entry += entry_of(recorded, shown, layout, timestamp, format->line_end, app.language());
     auto appended = results_log::append_log_entry(app.data_folder(), entry, composed_for);
     if (!appended) return appended.failure();
     return Json{{"path", std::move(appended->path)}, {"notes", appended->notes}};

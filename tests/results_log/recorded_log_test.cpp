@@ -28,7 +28,9 @@ public:
     std::ostream& console() const override { return lines; }
     std::ostream& diagnostics() const override { return lines; }
     void open_help_window(std::function<void(Result<void>)> done) override { done({}); }
+    presentation::Language language() const override { return shown_in; }
     mutable std::ostringstream lines;
+    presentation::Language shown_in = presentation::Language::croatian;
 };
 
 const Json form{{"testSubstance", "CuSO4, 5H2O"}, {"organism", "Daphnia magna"}, {"testDate", "2026-12-01"},
@@ -107,6 +109,24 @@ TEST_F(RecordedLog, ANewLogStartsInTheTimedLayoutWithTheScreensWords) {
     EXPECT_EQ(lines[3], "Total Organisms:,20,20,20,20,20");
     EXPECT_EQ(lines[4], "Dead Organisms:,0,2,5,15,20");
     EXPECT_EQ(lines[5], "");
+}
+
+// The log's words are the screen's, in its language; its numbers and Yes/No/N/A are the same.
+TEST_F(RecordedLog, AnEnglishEntryHasTheEnglishScreensWordsAndTheSameValues) {
+    const Json args{{"data", data}, {"control", {{"total", 20}, {"dead", 1}}}};
+    ASSERT_TRUE(call("save_log_csv", analysis("calculate_probit_ml", args)).ok());
+    app.shown_in = presentation::Language::english;
+    ASSERT_TRUE(call("save_log_csv", analysis("calculate_probit_ml", args)).ok());
+    const auto lines = lines_of(log_text());
+    ASSERT_EQ(lines.size(), 11u);
+    auto croatian = fields_of(lines[1]);
+    auto english = fields_of(lines[6]);
+    EXPECT_EQ(english[5], presentation::text("method.probit_ml", presentation::Language::english));
+    EXPECT_EQ(english[40], presentation::text("test.fisher_holm", presentation::Language::english));
+    EXPECT_NE(english[40], croatian[40]);
+    for (std::size_t column : {std::size_t{0}, std::size_t{5}, std::size_t{40}}) croatian[column] = english[column] = "";
+    EXPECT_EQ(croatian, english);
+    EXPECT_EQ(lines[7], lines[2]);
 }
 
 TEST_F(RecordedLog, TheRecordShownAndTheAnalysisAskedForGiveTheSameEntry) {

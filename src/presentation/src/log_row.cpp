@@ -19,7 +19,6 @@ using reading::number;
 
 // The log is language-neutral in its numbers: "N/A" and the decimal point whatever the screen
 // (as English writes them; Croatian would write the decimal comma, the log's field separator).
-constexpr Language log_language = Language::croatian;
 constexpr Language log_numbers = Language::english;
 
 // No column of the first 27 holds a meaningful zero: a degenerate fit yields an LC50 or EC of
@@ -103,9 +102,10 @@ std::string shortest_number(double value) {
     return std::string(buffer.data(), written.ptr);
 }
 
-std::vector<std::string> log_row(const Form& form, const LogRecord& shown, const std::string& timestamp) {
+std::vector<std::string> log_row(const Form& form, const LogRecord& shown, const std::string& timestamp,
+                                 Language language) {
     const Json& record = shown.record;
-    const Presentation presentation = present(form, shown.command, record, log_language);
+    const Presentation presentation = present(form, shown.command, record, language);
     std::vector<std::string> row{
         timestamp,          form.test_substance, form.organism,           form.test_date,
         form.test_duration, presentation.method, form.concentration_unit, form.effect_unit};
@@ -127,11 +127,11 @@ std::vector<std::string> log_row(const Form& form, const LogRecord& shown, const
           measured(number(fit, "chi_square"), 4), measured(number(fit, "df"), 0),
           measured(number(fit, "p_value"), 4), measured(number(control, "total"), 0),
           measured(number(control, "dead"), 0), measured(number(control, "mortality"), 4),
-          valid ? std::string(*valid ? "Yes" : "No") : format_fixed(std::nullopt, 0, log_language),
-          csv_field(effect_test_name(record, log_language)),
-          has_trim ? trim_column(number(record, "trim")) : format_fixed(std::nullopt, 0, log_language),
-          shown.time ? shortest_number(*shown.time) : format_fixed(std::nullopt, 0, log_language),
-          shown.endpoint ? csv_field(*shown.endpoint) : format_fixed(std::nullopt, 0, log_language)})
+          valid ? std::string(*valid ? "Yes" : "No") : format_fixed(std::nullopt, 0, log_numbers),
+          csv_field(effect_test_name(record, language)),
+          has_trim ? trim_column(number(record, "trim")) : format_fixed(std::nullopt, 0, log_numbers),
+          shown.time ? shortest_number(*shown.time) : format_fixed(std::nullopt, 0, log_numbers),
+          shown.endpoint ? csv_field(*shown.endpoint) : format_fixed(std::nullopt, 0, log_numbers)})
         row.push_back(std::move(value));
     return row;
 }
