@@ -27,7 +27,7 @@ await ui.waitFor(() => document.documentElement.lang === own);
 // the texts only the other language has, as a person reads them
 const plain = (text) => text.replace(/<[^>]+>/g, '');
 const foreign = Object.keys(otherTexts)
-  .filter((id) => /^(page|method|message|grid|times)\./.test(id) && otherTexts[id] !== texts[id])
+  .filter((id) => /^(page|method|message|grid|times|section|label|interpretation|grade|table|engine|chart|note|test|result|report)\./.test(id) && otherTexts[id] !== texts[id])
   .map((id) => plain(fill(otherTexts[id], {}))).filter((text) => !/\{/.test(text) && text.length > 3);
 const leftovers = (where) => {
   const shown = document.body.innerText + ' ' + Array.from(document.querySelectorAll('option, [placeholder]'))
@@ -79,6 +79,17 @@ const openReport = byId('success-container').querySelector('.message-action');
 check('open report button', openReport && openReport.dataset.label, texts['message.open_report']);
 const written = byId('success-container').textContent;
 check('report message', written.startsWith(fill(texts['report.written'], { path: '' })) && /\.pdf$/.test(written), true);
+
+// a result with warnings (the LC50 above the tested range): the engine's warnings in the language shown
+await ui.set('dead-organisms', '0\n0\n0\n1\n2\n4');
+await ui.click('calculate-btn');
+await ui.waitFor(() => !byId('calculate-btn').disabled && byId('results-container').style.display === 'block' &&
+  document.querySelectorAll('#results-content .result-warning-line').length > 0);
+const warned = Array.from(document.querySelectorAll('#results-content .result-warning-line')).map((line) => line.dataset.code);
+check('warnings shown', warned, ['lc50_outside_range', 'ec_extrapolated', 'limits_wide']);
+const lc50Warning = document.querySelector('#results-content .result-warning-line[data-code="lc50_outside_range"]');
+check('the LC50 warning', lc50Warning && lc50Warning.textContent, '⚠ ' + texts['engine.warning.lc50_outside_range']);
+leftovers('a result with warnings');
 
 // a refused calculation: the message in the language shown, the old result gone
 await ui.set('dead-organisms', '0\n0\n0\n10\n10\n10');
