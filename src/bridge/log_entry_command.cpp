@@ -3,6 +3,7 @@
 #include <array>
 #include <ctime>
 
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/presentation/log_row.hpp"
 #include "vexamor/results_log/results_log.hpp"
 

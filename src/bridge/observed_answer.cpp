@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "refusal_language.hpp"
 #include "vexamor/engine/json_text.hpp"
 
 namespace vexamor::bridge {
@@ -35,7 +36,8 @@ std::string json_list(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-Result<std::string> observed_answer(const engine::ObservedTest& observed, const RecordText& run) {
+Result<std::string> observed_answer(const engine::ObservedTest& observed, const RecordText& run,
+                                    presentation::Language language) {
     std::string text = "{\"endpoint\":\"" + std::string(engine::endpoint_name(observed.endpoint)) +
                        "\",\"times\":[";
     std::string failures;
@@ -51,15 +53,16 @@ Result<std::string> observed_answer(const engine::ObservedTest& observed, const 
             result.pop_back();  // the record's closing brace: the replicates block goes last
             result += ",\"replicates\":" + engine::json_text(point.replicates) + "}";
         } else {
+            const std::string refused = refusal_in_language(record.message(), language);
             error.clear();
-            engine::JsonText{error}.value(std::string_view(record.message()));
-            failures += " " + hours_in_message(point.time) + " h: " + record.message();
+            engine::JsonText{error}.value(std::string_view(refused));
+            failures += " " + hours_in_message(point.time) + " h: " + refused;
         }
         if (k > 0) text += ",";
         text += "{\"time\":" + json_of(point.time) + ",\"result\":" + result + ",\"error\":" +
                 error + ",\"warnings\":" + json_list(point.warnings) + "}";
     }
-    if (!any_result) return fail("Nijedno vrijeme očitanja nije moguće analizirati." + failures);
+    if (!any_result) return fail(presentation::text("bridge.no_time_analysed", {{"failures", failures}}, language));
     return text + "]}";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vexamor/engine/observations.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::bridge {
@@ -15,7 +16,8 @@ using RecordText = std::function<Result<std::string>(const engine::ExperimentDat
 
 // {"endpoint", "times": [{"time", "result", "error", "warnings"}, ...]}: `result` is the record
 // with "replicates" as its last key, or null with the method's message in `error`. When no time
-// can be analysed the answer is one message naming each time's.
-Result<std::string> observed_answer(const engine::ObservedTest& observed, const RecordText& run);
+// can be analysed the answer is one message naming each time's. Messages are written in `language`.
+Result<std::string> observed_answer(const engine::ObservedTest& observed, const RecordText& run,
+                                    presentation::Language language = presentation::Language::croatian);
 
 }  // namespace vexamor::bridge

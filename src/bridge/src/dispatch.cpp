@@ -10,6 +10,7 @@
 #include "log_entry_command.hpp"
 #include "observed_answer.hpp"
 #include "recorded_analysis.hpp"
+#include "refusal_language.hpp"
 #include "report_command.hpp"
 #include "texts_command.hpp"
 #include "vexamor/bridge/arguments.hpp"
@@ -56,11 +57,7 @@ Failure message(const AppHandle& app, std::string_view id, const Placeholders& v
 
 // The engine refuses in Croatian; a refusal of its table is written in the language of the call.
 Failure in_language(Failure failure, const AppHandle& app) {
-    if (app.language() == presentation::Language::croatian) return failure;
-    const auto refusal = engine::refusal_of(failure.message);
-    if (!refusal) return failure;
-    Placeholders values(refusal->values.begin(), refusal->values.end());
-    return message(app, refusal->id, values);
+    return fail(refusal_in_language(failure.message, app.language()));
 }
 
 std::string compact(const Json& value) {
@@ -78,12 +75,14 @@ std::string answer_text(const Record& record) {
 struct AnalysisInput {
     engine::ExperimentData data;
     std::optional<engine::ObservedTest> observed;
+    presentation::Language language = presentation::Language::croatian;  // of the call
 };
 
 // The arguments every analysis reads: the groups (`data`, or `observations` in its place), the
 // optional control group with the highest control mortality of a valid test.
 Result<AnalysisInput> read_analysis_input(ArgumentReader& read, const AppHandle& app) {
     AnalysisInput input;
+    input.language = app.language();
     // Plain counts are the usual request: a message about missing arguments names `data`.
     const auto observations = read.present("observations")
                                   ? read.optional_observations("observations")
@@ -103,7 +102,8 @@ Result<AnalysisInput> read_analysis_input(ArgumentReader& read, const AppHandle&
     }
     if (observations) {
         auto observed = engine::split_by_time(*observations, input.data.control_limit);
-        if (!observed) return fail(command + ": argument 'observations': " + observed.message());
+        if (!observed)
+            return fail(command + ": argument 'observations': " + refusal_in_language(observed.message(), app.language()));
         input.observed = std::move(observed).value();
     }
     return input;
@@ -113,7 +113,7 @@ Result<AnalysisInput> read_analysis_input(ArgumentReader& read, const AppHandle&
 // `run` analyses one data set and answers its record's text.
 template <class Run>
 TextAnswer analysed(const AnalysisInput& input, Run run) {
-    if (input.observed) return observed_answer(*input.observed, RecordText(run));
+    if (input.observed) return observed_answer(*input.observed, RecordText(run), input.language);
     auto record = run(input.data);
     if (!record) return record.failure();
     return std::move(record).value();
@@ -367,7 +367,7 @@ auto guarded(const Command& command, AppHandle& app, Call call) -> decltype(call
 
 Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
     Answer answer = guarded(command, app, [&]() -> Answer {
-        ArgumentReader read{command.name, args};
+        ArgumentReader read{command.name, args, app.language()};
         if (command.run) return command.run(read, app);
         TextAnswer text = command.write(read, app);
         if (!text) return text.failure();
@@ -379,7 +379,7 @@ Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
 
 TextAnswer write_guarded(const Command& command, const Json& args, AppHandle& app) {
     TextAnswer text = guarded(command, app, [&]() -> TextAnswer {
-        ArgumentReader read{command.name, args};
+        ArgumentReader read{command.name, args, app.language()};
         if (command.write) return command.write(read, app);
         Answer answer = command.run(read, app);
         if (!answer) return answer.failure();
