@@ -20,13 +20,13 @@ Result<std::filesystem::path> user_configuration_folder(
 // The data folder, which holds the results log and the reports and which the menu opens:
 // HOME/Documents/Vexamor when it can be created and a new file made in it, else
 // HOME/.local/share/Vexamor (created with its parents). The line saying why the first was passed
-// over goes to `diagnostics`. Failure: "Ne mogu dobiti HOME direktorij" when HOME is unset or not
-// UTF-8, or "Ne mogu kreirati ~/.local/share/Vexamor: " + the system's text.
+// over goes to `diagnostics`. Failure: "folders.no_home" when HOME is unset or not UTF-8, or
+// "folders.fallback_not_created" with the system's text.
 Result<std::filesystem::path> user_data_folder(
     std::ostream& diagnostics, presentation::Language language = presentation::Language::croatian);
 
 // The two places the data folder can be, without creating either: HOME/Documents/Vexamor and
-// HOME/.local/share/Vexamor. Failure: "Ne mogu dobiti HOME direktorij" as above.
+// HOME/.local/share/Vexamor. Failure: "folders.no_home" as above.
 struct DataFolderChoices {
     std::filesystem::path first_choice;
     std::filesystem::path fallback;
