@@ -1,7 +1,9 @@
-// Takes docs/screenshot-main.png: the main window after a probit calculation of the default
-// form, scrolled to the results. Run from the build folder with a fresh HOME:
-//   H=$(mktemp -d); HOME=$H XDG_CONFIG_HOME=$H/.config xvfb-run -a ./vexamor-ui-driver ../docs/screenshot-main.js
-// and copy screenshot-main.png from the build folder to docs/.
+// Takes the README's screenshots: the main window after a calculation of the default form (probit,
+// maximum likelihood), scrolled to the results. Run from the build folder with a fresh HOME, once
+// per language:
+//   H=$(mktemp -d); HOME=$H XDG_CONFIG_HOME=$H/.config LANG=en_US.UTF-8 xvfb-run -a ./vexamor-ui-driver ../docs/screenshot-main.js
+// and copy screenshot-main.png from the build folder to docs/screenshot-en.png; with
+// LANG=hr_HR.UTF-8 to docs/screenshot-main.png.
 await ui.set('test-substance', 'KCl');
 await ui.set('organism', 'Daphnia magna');
 await ui.click('calculate-btn');

@@ -125,8 +125,10 @@ Result<RecordedAnalysis> recorded_analysis(presentation::Form form, std::string 
     RecordedAnalysis recorded{std::move(form), std::move(command), std::nullopt, {},
                               std::move(args), std::move(seed), std::move(answer)};
     const Json& record = recorded.answer;
-    if (is_observed_answer(record) && record["endpoint"].is_string())
+    if (is_observed_answer(record) && record["endpoint"].is_string()) {
         recorded.endpoint = record["endpoint"].get<std::string>();
+        recorded.form.endpoint = *recorded.endpoint;
+    }
     recorded.records = shown_records(record, read_groups(recorded.command, recorded.args));
     if (recorded.records.empty()) return fail(std::string(presentation::text("recorded.no_time_result", language)));
     return recorded;

@@ -51,5 +51,25 @@ TEST(NumbersByLanguage, EnglishWritesAPoint) {
     EXPECT_EQ(format_fixed(std::nullopt, 2, Language::english), "N/A");
 }
 
+TEST(DatesByLanguage, CroatianPutsTheDayFirstAndAnythingButACalendarDateStaysAsGiven) {
+    const struct {
+        const char* given;
+        const char* croatian;
+        const char* english;
+    } cases[] = {
+        {"2025-03-14", "14.03.2025.", "2025-03-14"},
+        {"2024-02-29", "29.02.2024.", "2024-02-29"},
+        {"2023-02-29", "2023-02-29", "2023-02-29"},  // no such day
+        {"2025-13-01", "2025-13-01", "2025-13-01"},
+        {"14.3.2025", "14.3.2025", "14.3.2025"},
+        {"2025-3-14", "2025-3-14", "2025-3-14"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_date(c.given, Language::croatian), c.croatian) << c.given;
+        EXPECT_EQ(format_date(c.given, Language::english), c.english) << c.given;
+    }
+}
+
 }  // namespace
 }  // namespace vexamor::presentation

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <regex>
 #include <cctype>
 #include <sstream>
 
@@ -144,6 +145,9 @@ TEST_F(AnalysisReport, EveryAnalysisGivesOneVerifiablePageThatSaysWhatTheScreenS
             // A long value wraps in its cell: compared without the breaks.
             for (const std::string& wanted : expected)
                 EXPECT_NE(squeezed(text).find(squeezed(wanted)), std::string::npos) << wanted << "\n" << text;
+            // The test date and the time of writing, both day first.
+            EXPECT_NE(text.find("31.01.2025."), std::string::npos) << text;
+            EXPECT_TRUE(std::regex_search(text, std::regex(R"(\d{2}\.\d{2}\.\d{4}\. \d{2}:\d{2}:\d{2})"))) << text;
 
             const auto verdict = verify(pdf);
             EXPECT_EQ(verdict.exit_code, 0) << verdict.output;
@@ -357,6 +361,10 @@ TEST_F(AnalysisReport, AnEnglishCallWritesTheReportInEnglishAndItVerifiesInEithe
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
     for (std::string_view id : {"report.title", "report.signature.analysed", "report.field.test_substance"})
         EXPECT_EQ(text.find(std::string(pr::text(id))), std::string::npos) << id;
+    // Both dates in the ISO form, none day first.
+    EXPECT_NE(text.find(sample_form()["testDate"].get<std::string>()), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << text;
+    EXPECT_FALSE(std::regex_search(text, std::regex(R"(\d{2}\.\d{2}\.\d{4})"))) << text;
 
     for (const char* locale : {"LANG=en_US.UTF-8", "LANG=hr_HR.UTF-8"}) {
         const auto checked = run(std::string("LC_ALL= LC_MESSAGES= ") + locale + " HOME=" +

@@ -210,6 +210,16 @@ TEST(ChartModel, LevelsCarryTheirLimitsAndTheLegendSaysThem) {
     std::vector<std::string> keys;
     for (const LegendEntry& entry : chart.legend) keys.push_back(entry.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"observed", "curve", "level", "level", "level"}));
+
+    // Observations name the level by what was counted.
+    for (const auto& [endpoint, name] : {std::pair{"mortality", "LC₅₀ = "}, std::pair{"immobilisation", "EC₅₀ = "}}) {
+        Form counted = form_in("µg/L");
+        counted.endpoint = endpoint;
+        const ChartModel named_chart = dose_response_chart(counted, "calculate_probit_ml", record);
+        const ChartLevel* named = level_at(named_chart, 50);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->label.rfind(name, 0), 0u) << named->label;
+    }
 }
 
 TEST(ChartModel, TheControlShowsItsObservedProportionWithLimits) {
@@ -291,6 +301,7 @@ TEST(TimeResponse, LC50OverTimeAndEachConcentrationOverTime) {
     EXPECT_TRUE(lc50.y.logarithmic);
     EXPECT_EQ(lc50.x.title, text("chart.axis.time"));
     EXPECT_EQ(lc50.x.ticks.size(), 3u) << "one tick per observation time";
+    EXPECT_EQ(lc50.legend.at(0).text, text("chart.legend.lc50_over_time.mortality"));
 
     // With the counts of each time the proportions carry their limits.
     std::vector<TimedRecord> timed{{24, &early_record, counted_groups(data_argument(early))},

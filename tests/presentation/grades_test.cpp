@@ -75,9 +75,13 @@ TEST(Grades, FitLimitsAndControl) {
     EXPECT_EQ(fit_grade(0.05), band("grade.fit.acceptable", "p", "0.0500"));
     EXPECT_EQ(fit_grade(0.00001), band("grade.fit.poor", "p", "<0.0001"));
     EXPECT_EQ(fit_grade(std::nullopt), text("grade.fit.no_df"));
-    EXPECT_EQ(limits_grade(1, 2), band("grade.limits.narrow", "ratio", "2.00"));
-    EXPECT_EQ(limits_grade(1, 4.5), band("grade.limits.wide", "ratio", "4.50"));
-    EXPECT_EQ(limits_grade(0, 1), text("grade.limits.not_estimable"));
+    // The median estimate is LC₅₀ unless immobilisation was counted.
+    EXPECT_EQ(limits_grade(1, 2), "Omjer gornje i donje granice 95 % CI za LC₅₀ = 2,00 - uske granice "
+                                  "pouzdanosti, LC₅₀ je precizno procijenjen");
+    EXPECT_EQ(limits_grade(1, 4.5, Language::croatian, "immobilisation"),
+              "Omjer gornje i donje granice 95 % CI za EC₅₀ = 4,50 - široke granice pouzdanosti, EC₅₀ je "
+              "nepouzdano procijenjen");
+    EXPECT_EQ(limits_grade(0, 1, Language::english, "mortality"), "Confidence limits of the LC₅₀ cannot be estimated");
     EXPECT_EQ(control_grade(std::nullopt), text("grade.control.none"));
     EXPECT_EQ(control_grade(ControlFacts{0.15, 0.1, false}),
               text("grade.control.invalid", {{"mortality", vexamor::testing::croatian_numbers("15.0")}, {"limit", "10"}}));
@@ -93,8 +97,9 @@ TEST(Grades, ChecksListOnlyTheChecksThatApplyAndNeverClaimCompliance) {
         text("grade.checks.r_squared", {{"yes_no", yes}});
     EXPECT_EQ(checks_line(least_squares), text("grade.checks.line", {{"checks", expected}}));
 
-    Checks likelihood{4.9, 1, false, std::nullopt, Number(std::nullopt), false};
+    Checks likelihood{4.9, 1, false, std::nullopt, Number(std::nullopt), false, "immobilisation"};
     const std::string line = checks_line(likelihood);
+    EXPECT_NE(line.find("granice pouzdanosti EC₅₀ procjenjive: " + no), std::string::npos) << line;
     EXPECT_NE(line.find(text("grade.checks.concentrations", {{"count", "4"}, {"yes_no", no}})), std::string::npos);
     EXPECT_NE(line.find(text("grade.checks.fit", {{"yes_no", std::string(text("grade.checks.not_checkable"))}})),
               std::string::npos);

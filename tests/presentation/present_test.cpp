@@ -175,6 +175,38 @@ TEST(Presented, AnExtrapolatedEstimateIsMarkedAndSaysWhy) {
     EXPECT_FALSE(shown.warnings.empty());
 }
 
+// Observations say what was counted; the estimate and the table's columns are named by it, and
+// the three columns, which do not say, name both.
+TEST(Presented, TheEstimateAndTheTableNameWhatWasCounted) {
+    const engine::ExperimentData data = default_groups();
+    const Json record = run("calculate_probit_ml", data);
+    const struct {
+        const char* endpoint;
+        const char* label;
+        const char* sentence_start;
+        const char* counted_column;
+        const char* share_column;
+    } cases[] = {
+        {nullptr, "LC50/EC50:", "LC50/EC50 = ", "Uginulo", "Smrtnost (%)"},
+        {"mortality", "LC50:", "LC50 = ", "Uginulo", "Smrtnost (%)"},
+        {"immobilisation", "EC50:", "EC50 = ", "Imobilizirano", "Imobilizacija (%)"},
+    };
+    for (const auto& c : cases) {
+        const Form form{.concentration_unit = "mg/L", .endpoint = c.endpoint ? c.endpoint : ""};
+        const Presentation shown = present(form, "calculate_probit_ml", record, data_json(data));
+        const std::string endpoint = c.endpoint ? c.endpoint : "unsaid";
+        EXPECT_EQ(find_line(shown, "lc50")->label, c.label) << endpoint;
+        EXPECT_EQ(find_interpretation(shown, "lc50")->value.rfind(c.sentence_start, 0), 0u) << endpoint;
+        ASSERT_EQ(shown.data.columns.size(), 5u);
+        EXPECT_EQ(shown.data.columns[2], c.counted_column) << endpoint;
+        EXPECT_EQ(shown.data.columns[3], c.share_column) << endpoint;
+    }
+    const Presentation english = present(Form{.concentration_unit = "mg/L", .endpoint = "immobilisation"},
+                                         "calculate_probit_ml", record, data_json(data), Language::english);
+    EXPECT_EQ(english.data.columns[2], "Immobilised");
+    EXPECT_EQ(find_line(english, "lc50")->label, "EC50:");
+}
+
 TEST(Presented, TheJsonFormKeepsTheFieldsThePageAndTheReportRead) {
     const engine::ExperimentData data = default_groups();
     const Json shown = to_json(present(Form{}, "calculate_lc50", run("calculate_lc50", data), data_json(data)));

@@ -6,37 +6,19 @@ import { displayError } from "./messages.js";
 import { t } from "./texts.js";
 
 // The three columns as the user sees them, in row order; `name` is the column's heading, by
-// catalogue id (the Croatian heading stands in until the catalogue has arrived).
+// catalogue id.
 export const DATA_COLUMNS = [
-    { id: "concentrations", textId: "page.column.concentrations", fallback: "Koncentracije" },
-    { id: "total-organisms", textId: "page.column.exposed", fallback: "Izloženo" },
-    { id: "dead-organisms", textId: "page.column.dead", fallback: "Uginulo" },
+    { id: "concentrations", textId: "page.column.concentrations" },
+    { id: "total-organisms", textId: "page.column.exposed" },
+    { id: "dead-organisms", textId: "page.column.dead" },
 ];
 
 function columnName(column) {
-    return t(column.textId, undefined, column.fallback);
+    return t(column.textId);
 }
 
-// The page's data messages; the Croatian texts stand in until the catalogue has arrived.
-const PROBLEMS = {
-    "page.problem.cell": "Stupac „{column}”, redak {line}: „{cell}” {problem}.",
-    "page.problem.not_a_number": "nije broj",
-    "page.problem.too_large": "je prevelik broj",
-    "page.problem.reads_as_zero": "je premala vrijednost i pročitala bi se kao 0 (kontrola)",
-    "page.problem.negative_zero": "je negativna nula; kontrolna skupina upisuje se kao 0",
-    "page.problem.negative": "je negativna koncentracija",
-    "page.problem.not_whole": "nije cijeli broj veći ili jednak 0",
-    "page.problem.digits_only": "treba upisati samo znamenkama, bez točke, zareza, predznaka i eksponenta",
-    "page.problem.no_organisms": "- skupina mora imati barem jedan organizam",
-    "page.problem.unequal_columns": "Stupci nemaju jednak broj podataka: {counts}.",
-    "page.problem.dead_exceeds": "Redak {line}: uginulih ({dead}) je više nego izloženih ({total}).",
-    "page.problem.too_many_groups": "Previše koncentracijskih skupina: {count}; analiza prima najviše {max} skupina.",
-    "page.problem.paste_too_long": "Zalijepljeni tekst ima više od {max} redaka, a analiza prima najviše {max} " +
-        "koncentracijskih skupina. Ništa nije zalijepljeno.",
-};
-
 function problemText(id, values) {
-    return t(id, values, PROBLEMS[id]);
+    return t(id, values);
 }
 
 // A plain decimal: digits with at most one decimal point or comma, an optional exponent.

@@ -8,12 +8,10 @@ import { displayError } from "./messages.js";
 import { onLanguageChange, t } from "./texts.js";
 
 // The fixed columns' names, read when drawn so a change of language shows at the next drawing.
-const FIXED_COLUMNS = [["grid.column.concentration", "Koncentracija"], ["grid.column.vessel", "Posuda"],
-    ["grid.column.exposed", "Izloženo"]];
+const FIXED_COLUMNS = ["grid.column.concentration", "grid.column.vessel", "grid.column.exposed"];
 
 export function fixedColumnName(column) {
-    const [id, fallback] = FIXED_COLUMNS[column];
-    return t(id, null, fallback);
+    return t(FIXED_COLUMNS[column]);
 }
 export const FIXED_COLUMN_COUNT = FIXED_COLUMNS.length;
 // Laying out more inputs than this holds the page for seconds; the native reader refuses more too.
@@ -73,7 +71,7 @@ function renderHead() {
         const label = document.createElement("span");
         label.textContent = hoursLabel(hours);
         cell.appendChild(label);
-        cell.appendChild(button("grid-remove time-remove", "×", t("grid.remove_time", { time: hoursLabel(hours) }, "Ukloni vrijeme " + hoursLabel(hours)),
+        cell.appendChild(button("grid-remove time-remove", "×", t("grid.remove_time", { time: hoursLabel(hours) }),
             () => removeTime(hours)));
         row.appendChild(cell);
     }
@@ -99,7 +97,7 @@ function newRow(cells) {
         row.appendChild(cell);
     }
     const remove = document.createElement("td");
-    remove.appendChild(button("grid-remove row-remove", "×", t("grid.remove_row", null, "Ukloni redak"), () => {
+    remove.appendChild(button("grid-remove row-remove", "×", t("grid.remove_row"), () => {
         row.remove();
         if (body().rows.length === 0) body().appendChild(newRow([]));
         announceChange();
@@ -152,15 +150,15 @@ export function restoreGridState(state) {
 export function addTime(text) {
     const hours = readDecimal(text);
     if (!Number.isFinite(hours) || hours <= 0) {
-        displayError(t("grid.time_not_hours", null, "Vrijeme opažanja upisuje se kao broj sati veći od 0 (npr. 72)."));
+        displayError(t("grid.time_not_hours"));
         return false;
     }
     if (times.includes(hours)) {
-        displayError(t("grid.time_twice", { time: hoursLabel(hours) }, "Vrijeme {time} već je u tablici."));
+        displayError(t("grid.time_twice", { time: hoursLabel(hours) }));
         return false;
     }
     if (times.length >= MAX_GRID_TIMES) {
-        displayError(t("grid.too_many_times", { limit: MAX_GRID_TIMES }, "Tablica može imati najviše {limit} vremena opažanja."));
+        displayError(t("grid.too_many_times", { limit: MAX_GRID_TIMES }));
         return false;
     }
     const at = times.filter((t) => t < hours).length;
@@ -178,7 +176,7 @@ export function removeTime(hours) {
     const at = times.indexOf(hours);
     if (at < 0) return;
     if (times.length === 1) {
-        displayError(t("grid.one_time_needed", null, "Potrebno je barem jedno vrijeme opažanja."));
+        displayError(t("grid.one_time_needed"));
         return;
     }
     const rows = gridRows().map((row) => row.filter((_, c) => c !== FIXED_COLUMN_COUNT + at));

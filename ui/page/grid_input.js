@@ -56,8 +56,7 @@ export async function importTableText(text) {
 }
 
 function tableSummary(table) {
-    return t("grid.summary", { vessels: table.groups.length, times: table.times.map(hoursLabel).join(", ") },
-        "{vessels} posuda, vremena opažanja {times}");
+    return t("grid.summary", { vessels: table.groups.length, times: table.times.map(hoursLabel).join(", ") });
 }
 
 // The file is chosen in the toolkit's dialog and read natively (the web view's own file reading
@@ -73,7 +72,7 @@ export async function openTableFile() {
         const table = await bridge.invoke("open_observations_csv", {});
         if (table === null || table === undefined) return null;
         fillFromTable(table);
-        displaySuccess(t("grid.loaded", { file: table.file, summary: tableSummary(table) }, "Učitano iz „{file}”: {summary}."));
+        displaySuccess(t("grid.loaded", { file: table.file, summary: tableSummary(table) }));
         return table;
     } catch (failure) {
         displayError(messageText(failure));
@@ -89,14 +88,11 @@ export async function pasteBlock(start, text) {
     const room = FIXED_COLUMN_COUNT + gridTimes().length - start.column;
     const widest = Math.max(...rows.map((row) => row.length));
     if (widest > room) {
-        displayError(t("grid.paste_too_wide", { width: widest, room },
-            "Zalijepljeni blok ima {width} stupaca, a od odabrane ćelije do kraja tablice ima mjesta za {room}. " +
-            "Dodajte vremena opažanja ili zalijepite blok sa zaglavljem koje imenuje vremena."));
+        displayError(t("grid.paste_too_wide", { width: widest, room }));
         return false;
     }
     if (!writeBlock(start, rows)) {
-        displayError(t("grid.paste_too_many_rows", { limit: MAX_GRID_ROWS },
-            "Tablica posuda može imati najviše {limit} redaka. Ništa nije zalijepljeno."));
+        displayError(t("grid.paste_too_many_rows", { limit: MAX_GRID_ROWS }));
         return false;
     }
     return true;
@@ -127,7 +123,7 @@ export function attachGridInput() {
     if (addRow) {
         addRow.addEventListener("click", () => {
             if (!writeBlock({ row: gridRowsCount(), column: 0 }, [[]])) {
-                displayError(t("grid.too_many_rows", { limit: MAX_GRID_ROWS }, "Tablica posuda može imati najviše {limit} redaka."));
+                displayError(t("grid.too_many_rows", { limit: MAX_GRID_ROWS }));
             }
         });
     }

@@ -4,26 +4,19 @@
 // to, and appends it whole; a failure appends nothing.
 
 import { readCheckedForm, recalculate } from "./actions.js";
-import { methodFor } from "./methods.js";
+import { escapeHtml } from "./format.js";
 import { displayError, displaySuccess, messageText, setButtonLoading } from "./messages.js";
+import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { recordedAnalysis } from "./results.js";
 import { saveCurrentUiState } from "./state.js";
 import { t } from "./texts.js";
 
-// The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
-const MESSAGES = {
-    "log.no_substance": "Molimo unesite naziv testirane tvari",
-    "log.no_data": "Nema podataka za spremanje",
-    "log.saved": "Podaci uspješno spremljeni u: {path}",
-    "log.failed": "Greška pri spremanju: {message}",
-};
-const say = (id, values) => t(id, values, MESSAGES[id]);
 
 
 export async function saveToLog() {
     await saveCurrentUiState();
-    const checked = readCheckedForm(say("log.no_substance"), say("log.no_data"));
+    const checked = readCheckedForm(t("log.no_substance"), t("log.no_data"));
     if (!checked) return;
     const { form, args } = checked;
     setButtonLoading("save-btn", true);
@@ -33,11 +26,11 @@ export async function saveToLog() {
         const command = methodFor(form.method).command;
         const saved = await nativeBridge().invoke("save_log_csv", recordedAnalysis(form, command, result, args));
         const notes = Array.isArray(saved.notes) ? saved.notes : [];
-        const message = [say("log.saved", { path: saved.path })].concat(notes).join(" ");
+        const message = [t("log.saved", { path: saved.path })].concat(notes).join(" ");
         displaySuccess(message);
     } catch (e) {
-        displayError(say("log.failed", { message: messageText(e) }));
+        displayError(t("log.failed", { message: messageText(e) }));
     } finally {
-        setButtonLoading("save-btn", false, "Spremi");
+        setButtonLoading("save-btn", false, escapeHtml(t("page.button.save")));
     }
 }

@@ -7,7 +7,7 @@ import { initialiseGrid } from "./grid.js";
 import { attachGridInput } from "./grid_input.js";
 import { saveToLog } from "./log.js";
 import { clearMessages } from "./messages.js";
-import { fillMethodList, nameMethodChoices } from "./methods.js";
+import { fillMethodList } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { applyEntryMode, attachEntryModeSwitch, vesselEntryChosen } from "./observed_form.js";
 import { generatePDF } from "./report.js";
@@ -42,12 +42,27 @@ function attachActions() {
     }
 }
 
+// Builds the page's parts once the texts are there, so each is drawn once, in the language shown.
+function buildPage() {
+    document.addEventListener("keydown", openHelpOnF1);
+    fillMethodList();
+    attachCompanionRules();
+    attachBlockPaste();
+    initialiseGrid();
+    attachGridInput();
+    attachEntryModeSwitch();
+    // A result of the other entry stays on the screen, without the grid's tabs.
+    document.getElementById("data-entry-mode")?.addEventListener("change", hideObservedTabs);
+    applyEntryMode();
+    attachActions();
+}
+
 // The UI driver starts its scenarios once window.vexamorStartupDone is set, whatever the outcome.
 async function initialisePage() {
     try {
         console.log("Vexamor loaded");
         await loadTexts();
-        nameMethodChoices();
+        buildPage();
         await loadUiStateOnStartup();
         fillEmptyTestDate();
         attachAutoSave();
@@ -59,15 +74,4 @@ async function initialisePage() {
     }
 }
 
-document.addEventListener("keydown", openHelpOnF1);
-fillMethodList();
-attachCompanionRules();
-attachBlockPaste();
-initialiseGrid();
-attachGridInput();
-attachEntryModeSwitch();
-// A result of the other entry stays on the screen, without the grid's tabs.
-document.getElementById("data-entry-mode")?.addEventListener("change", hideObservedTabs);
-applyEntryMode();
-attachActions();
 initialisePage();

@@ -3,24 +3,18 @@
 
 import { escapeHtml } from "./format.js";
 import { canOpenReports, openWrittenReport } from "./native.js";
-import { t } from "./texts.js";
+import { hasText, t } from "./texts.js";
 
-// The Croatian originals stand in until the catalogue has arrived (or when there is no shell).
-const FALLBACK = {
-    "message.busy": "Računam...",
-    "message.bridge_missing":
-        "Nativno sučelje aplikacije nije dostupno. Pokrenite Vexamor kao desktop aplikaciju " +
-        "(iz izbornika aplikacija ili naredbom vexamor).",
-    "message.script_fault": "Neočekivana pogreška pri obradi rezultata. Provjerite unesene podatke.",
-    "message.error": "Greška: {message}",
-    "message.close": "Zatvori",
-    "message.open_report": "Otvori izvještaj",
-};
+// Without the shell no catalogue can arrive, so the one message that says so is written here, in
+// both languages.
+const BRIDGE_MISSING =
+    "Nativno sučelje aplikacije nije dostupno. Pokrenite Vexamor kao desktop aplikaciju " +
+    "(iz izbornika aplikacija ili naredbom vexamor). / The application's native side is not " +
+    "available. Start Vexamor as a desktop application (from the applications menu or with the " +
+    "command vexamor).";
 const SCRIPT_FAULTS = ["TypeError", "ReferenceError", "RangeError", "SyntaxError", "URIError", "EvalError"];
 
-function text(id, values) {
-    return t(id, values, FALLBACK[id]);
-}
+
 
 // `actions`: [{ id, label, run }] buttons shown under the text. The buttons draw their labels from
 // attributes (CSS), so the block's text is the message alone.
@@ -32,7 +26,7 @@ function showMessage(containerId, boxClass, message, actions = []) {
         '" data-label="' + escapeHtml(label) + '"></button>';
     const buttons = actions.map((action) =>
         button("message-action", action.label, 'data-action="' + escapeHtml(action.id) + '" ')).join("");
-    container.innerHTML = '<div class="' + boxClass + '">' + button("message-close", text("message.close")) +
+    container.innerHTML = '<div class="' + boxClass + '">' + button("message-close", t("message.close")) +
         '<span class="message-text">' + escapeHtml(message) + "</span>" +
         (buttons ? '<div class="message-actions">' + buttons + "</div>" : "") + "</div>";
     container.querySelector(".message-close").addEventListener("click", () => { container.innerHTML = ""; });
@@ -55,11 +49,11 @@ export function clearMessages() {
 // script (TypeError and the like) is written to the console and replaced by a plain message.
 export function messageText(failure) {
     if (typeof failure === "string") return failure;
-    if (failure === null || failure === undefined) return text("message.script_fault");
+    if (failure === null || failure === undefined) return t("message.script_fault");
     if (failure instanceof Error) {
         if (SCRIPT_FAULTS.includes(failure.name) || !failure.message) {
             console.error(failure);
-            return text("message.script_fault");
+            return t("message.script_fault");
         }
         return failure.message;
     }
@@ -70,7 +64,7 @@ export function messageText(failure) {
 export function displayError(message) {
     const success = document.getElementById("success-container");
     if (success) success.innerHTML = "";
-    showMessage("error-container", "error", text("message.error", { message: messageText(message) }));
+    showMessage("error-container", "error", t("message.error", { message: messageText(message) }));
 }
 
 // Every message stays until the next action; `actions` are buttons shown with it.
@@ -83,14 +77,15 @@ export function displaySuccess(message, actions = []) {
 // The report's success message carries a button that opens the report just written.
 export function displayReportWritten(message) {
     const actions = canOpenReports()
-        ? [{ id: "open-report", label: text("message.open_report"),
+        ? [{ id: "open-report", label: t("message.open_report"),
             run: () => openWrittenReport().catch((error) => console.error("openReport:", error)) }]
         : [];
     displaySuccess(message, actions);
 }
 
 export function displayBridgeMissing() {
-    displayError(text("message.bridge_missing"));
+    if (hasText("message.bridge_missing")) displayError(t("message.bridge_missing"));
+    else showMessage("error-container", "error", BRIDGE_MISSING);
 }
 
 // The button's own markup is kept while it is busy and put back afterwards, so the label is the
@@ -102,7 +97,7 @@ export function setButtonLoading(buttonId, busy, labelMarkup) {
     if (busy) {
         if (!button.disabled) button.dataset.idleMarkup = button.innerHTML;
         button.disabled = true;
-        button.innerHTML = '<span class="spinner"></span>' + escapeHtml(text("message.busy"));
+        button.innerHTML = '<span class="spinner"></span>' + escapeHtml(t("message.busy"));
         return;
     }
     button.disabled = false;

@@ -8,7 +8,7 @@
 //
 // What a result means (its sections, its chart and their headings) is the native side's.
 
-import { onLanguageChange, t } from "./texts.js";
+import { hasText, onLanguageChange, t } from "./texts.js";
 
 export const METHODS = [
     { label: "Probit", command: "calculate_lc50", name: "method.probit" },
@@ -37,7 +37,7 @@ export const DEFAULT_METHOD = "Probit (najveća vjerodostojnost)";
 // The method's name as the language shown writes it ("method.<command>"); the label stays the
 // stored value, the log's and the report's name for it.
 export function methodName(method) {
-    return t(method.name, undefined, method.label);
+    return hasText(method.name) ? t(method.name) : method.label;
 }
 
 function nameChoices(list) {
@@ -54,10 +54,4 @@ export function fillMethodList() {
     list.replaceChildren(...METHODS.map((method) => new Option(methodName(method), method.label)));
     list.value = DEFAULT_METHOD;
     onLanguageChange(() => nameChoices(list));
-}
-
-// Names the choices in the language the page's texts arrived in (called once they have).
-export function nameMethodChoices() {
-    const list = document.getElementById("method");
-    if (list) nameChoices(list);
 }

@@ -12,15 +12,13 @@ export const VESSEL_ENTRY = "vessels";
 
 // What is counted, and the words the page names it by.
 export const ENDPOINTS = {
-    mortality: { value: "LC<sub>50</sub>", plain: "LC50", countedId: "grid.counted.mortality", counted: "uginulo" },
-    immobilisation: {
-        value: "EC<sub>50</sub>", plain: "EC50", countedId: "grid.counted.immobilisation", counted: "imobilizirano",
-    },
+    mortality: { value: "LC<sub>50</sub>", plain: "LC50", countedId: "grid.counted.mortality" },
+    immobilisation: { value: "EC<sub>50</sub>", plain: "EC50", countedId: "grid.counted.immobilisation" },
 };
 
 // What the endpoint counts, in the page's language ("uginulo", "dead").
 export function countedName(endpoint) {
-    return t(endpoint.countedId, null, endpoint.counted);
+    return t(endpoint.countedId);
 }
 
 export function vesselEntryChosen() {
@@ -50,40 +48,38 @@ const NONZERO_DIGIT = /^[^eE]*[1-9]/;
 
 function place(rowNumber, cells) {
     const vessel = String(cells[1] || "").trim();
-    return vessel ? t("grid.place.row_vessel", { row: rowNumber, vessel }, "Redak {row} (posuda {vessel})")
-        : t("grid.place.row", { row: rowNumber }, "Redak {row}");
+    return vessel ? t("grid.place.row_vessel", { row: rowNumber, vessel })
+        : t("grid.place.row", { row: rowNumber });
 }
 
 function cellProblem(rowNumber, cells, columnName, text, what) {
-    return t("grid.problem.cell", { place: place(rowNumber, cells), column: columnName, cell: text, problem: what },
-        "{place}, stupac „{column}”: „{cell}” {problem}.");
+    return t("grid.problem.cell", { place: place(rowNumber, cells), column: columnName, cell: text, problem: what });
 }
 
 function readConcentration(rowNumber, cells) {
     const text = String(cells[0]).trim();
     const value = readDecimal(text);
     const problem = (what) => ({ problem: cellProblem(rowNumber, cells, fixedColumnName(0), text, what) });
-    if (text === "") return { problem: t("grid.problem.no_concentration", { place: place(rowNumber, cells) }, "{place}: nedostaje koncentracija.") };
-    if (Number.isNaN(value)) return problem(t("grid.problem.not_number", null, "nije broj"));
-    if (!Number.isFinite(value)) return problem(t("grid.problem.too_large", null, "je prevelik broj"));
+    if (text === "") return { problem: t("grid.problem.no_concentration", { place: place(rowNumber, cells) }) };
+    if (Number.isNaN(value)) return problem(t("grid.problem.not_number"));
+    if (!Number.isFinite(value)) return problem(t("grid.problem.too_large"));
     if (Object.is(value, -0) || (value === 0 && NONZERO_DIGIT.test(text))) {
-        return problem(t("grid.problem.reads_as_zero", null, "pročitala bi se kao 0 (kontrola); kontrolna skupina upisuje se kao 0"));
+        return problem(t("grid.problem.reads_as_zero"));
     }
-    if (value < 0) return problem(t("grid.problem.negative", null, "je negativna koncentracija"));
+    if (value < 0) return problem(t("grid.problem.negative"));
     return { value };
 }
 
 function readCount(rowNumber, cells, column, columnName) {
     const text = String(cells[column]).trim();
     if (text === "") return {
-        problem: t("grid.problem.no_count", { place: place(rowNumber, cells), column: columnName },
-            "{place}, stupac „{column}”: nedostaje broj."),
+        problem: t("grid.problem.no_count", { place: place(rowNumber, cells), column: columnName }),
     };
     const value = Number(text);
     if (!DIGITS.test(text) || !Number.isSafeInteger(value)) {
         return {
             problem: cellProblem(rowNumber, cells, columnName, text,
-                t("grid.problem.not_count", null, "nije cijeli broj veći ili jednak 0 (upisuje se samo znamenkama)")),
+                t("grid.problem.not_count")),
         };
     }
     return { value };
@@ -94,7 +90,7 @@ function readVessel(rowNumber, cells, times) {
     const concentration = readConcentration(rowNumber, cells);
     if (concentration.problem) return concentration;
     const vessel = String(cells[1]).trim();
-    if (vessel === "") return { problem: t("grid.problem.no_vessel", { row: rowNumber }, "Redak {row}: posuda nije imenovana.") };
+    if (vessel === "") return { problem: t("grid.problem.no_vessel", { row: rowNumber }) };
     const exposed = readCount(rowNumber, cells, 2, fixedColumnName(2));
     if (exposed.problem) return exposed;
     const affected = [];
@@ -121,7 +117,7 @@ export function readObservations() {
         groups.push(read.value);
     }
     if (groups.length === 0) {
-        return { observations: null, problem: t("grid.problem.empty", null, "Tablica posuda je prazna: upišite, zalijepite ili otvorite podatke.") };
+        return { observations: null, problem: t("grid.problem.empty") };
     }
     return { observations: { times, endpoint: chosenEndpoint(), groups }, problem: null };
 }

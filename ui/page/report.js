@@ -5,23 +5,13 @@
 
 import { readCheckedForm, recalculate, resultsShown } from "./actions.js";
 import { fieldValue } from "./form.js";
+import { escapeHtml } from "./format.js";
 import { displayError, displayReportWritten, messageText, setButtonLoading } from "./messages.js";
 import { methodFor } from "./methods.js";
 import { nativeBridge } from "./native.js";
 import { saveCurrentUiState } from "./state.js";
 import { t } from "./texts.js";
 
-// The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
-const MESSAGES = {
-    "report.no_estimate": "iz ovih podataka nije moguće izračunati LC50/EC50, pa izvještaj nije izrađen. Provjerite koncentracije (potrebne su barem dvije različite).",
-    "report.calculate_first": "Najprije izračunajte LC50/EC50, a zatim generirajte PDF izvještaj",
-    "report.no_substance": "Molimo unesite naziv testirane tvari prije generiranja PDF-a",
-    "report.no_data": "Nema podataka za generiranje PDF-a",
-    "report.failed": "Greška pri generiranju PDF-a: {message}",
-    "report.written": "PDF izvještaj uspješno generiran: {path}",
-};
-const say = (id, values) => t(id, values, MESSAGES[id]);
-export const REPORT_NO_ESTIMATE = MESSAGES["report.no_estimate"];
 
 const CUSTOM_CHOICE = "custom";
 
@@ -57,10 +47,10 @@ function hasNoEstimate(result) {
 export async function generatePDF() {
     await saveCurrentUiState();
     if (!resultsShown()) {
-        displayError(say("report.calculate_first"));
+        displayError(t("report.calculate_first"));
         return;
     }
-    const checked = readCheckedForm(say("report.no_substance"), say("report.no_data"));
+    const checked = readCheckedForm(t("report.no_substance"), t("report.no_data"));
     if (!checked) return;
     const { form, args } = checked;
     setButtonLoading("print-btn", true);
@@ -70,7 +60,7 @@ export async function generatePDF() {
         // A fit that could not place LC50 (every group at one concentration, for instance) is
         // told in words instead of as a report without its headline value.
         if (hasNoEstimate(result)) {
-            displayError(say("report.failed", { message: say("report.no_estimate") }));
+            displayError(t("report.failed", { message: t("report.no_estimate") }));
             return;
         }
         const path = await nativeBridge().invoke("generate_pdf", {
@@ -79,10 +69,10 @@ export async function generatePDF() {
             args,
             result,
         });
-        displayReportWritten(say("report.written", { path }));
+        displayReportWritten(t("report.written", { path }));
     } catch (e) {
-        displayError(say("report.failed", { message: messageText(e) }));
+        displayError(t("report.failed", { message: messageText(e) }));
     } finally {
-        setButtonLoading("print-btn", false, "Ispiši PDF");
+        setButtonLoading("print-btn", false, escapeHtml(t("page.button.report")));
     }
 }

@@ -14,11 +14,6 @@ import { saveCurrentUiState } from "./state.js";
 import { t } from "./texts.js";
 
 const CALCULATE_LABEL = "LC<sub>50</sub>/EC<sub>50</sub>";
-// The action's messages by catalogue id; the Croatian texts stand in until the catalogue arrives.
-const MESSAGES = {
-    "results.too_few_rows": "Potrebno je najmanje 2 valjana reda podataka",
-};
-const say = (id, values) => t(id, values, MESSAGES[id]);
 
 // What present_result and save_log_csv read: the form, the command, its record and the groups
 // the record was computed from (the analysis arguments: data, control).
@@ -92,7 +87,7 @@ export async function calculateLC50() {
     const method = methodFor(fieldValue("method"));
     if (args.data.concentrations.length < 2) {
         clearShownResult();
-        displayError(say("results.too_few_rows"));
+        displayError(t("results.too_few_rows"));
         return;
     }
     await runCalculation(method, args, displayResult);

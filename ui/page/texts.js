@@ -15,11 +15,16 @@ function fill(text, values) {
         Object.hasOwn(values, name) ? String(values[name]) : whole);
 }
 
-// The text of `id` with its {placeholders} filled; `fallback` (the page's Croatian original)
-// while no catalogue has arrived, e.g. in a page opened without the shell.
-export function t(id, values, fallback) {
-    const text = Object.hasOwn(catalogue, id) ? catalogue[id] : fallback !== undefined ? fallback : id;
-    return fill(text, values);
+// The text of `id` with its {placeholders} filled. The catalogue arrives before the page draws
+// anything; an id it lacks shows as itself, so a missing text is seen rather than hidden (a
+// native test keeps both catalogues complete).
+export function t(id, values) {
+    return fill(Object.hasOwn(catalogue, id) ? catalogue[id] : id, values);
+}
+
+// False only for a page opened without the shell, which has no catalogue.
+export function hasText(id) {
+    return Object.hasOwn(catalogue, id);
 }
 
 export function pageLanguage() {
@@ -46,7 +51,7 @@ export function applyTexts(root = document) {
 }
 
 // Reads the catalogue through the shell and applies it; without the shell the page keeps the
-// texts it was written with.
+// static texts it was written with.
 export async function loadTexts() {
     const bridge = nativeBridge();
     if (!bridge) return;

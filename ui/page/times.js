@@ -46,16 +46,16 @@ function replicatesSection(replicates, unit) {
     const effects = Array.isArray(replicates.design_effects) ? replicates.design_effects : [];
     const rows = effects.map((effect) => "<tr><td>" + escapeHtml(shownFixed(effect.concentration, 4)) +
         '</td><td class="cell-center">' + escapeHtml(shownFixed(effect.d, 3)) + "</td></tr>").join("");
-    return '<div class="result-section replicates-section"><h3>' + t("times.replicates.heading", null, "Posude (replikati)") + "</h3>" +
-        resultItem(t("times.replicates.vessels", null, "Broj posuda:"), escapeHtml(String(replicates.vessels))) +
-        resultItem(t("times.replicates.tarone_z", null, "Taroneov test (z):"), escapeHtml(shownFixed(tarone.z, 4))) +
-        resultItem(t("times.replicates.tarone_p", null, "Taroneov test (p):"), escapeHtml(shownFixed(tarone.p_value, 4))) +
-        resultItem(t("times.replicates.overdispersion", null, "Ekstrabinomna varijacija:"), replicates.overdispersed
-            ? t("times.replicates.overdispersed", null, "da (p &lt; 0,05): granice i test NOEC/LOEC uzimaju je u obzir")
-            : t("times.replicates.not_overdispersed", null, "nije utvrđena (p ≥ 0,05)")) +
+    return '<div class="result-section replicates-section"><h3>' + t("times.replicates.heading") + "</h3>" +
+        resultItem(t("times.replicates.vessels"), escapeHtml(String(replicates.vessels))) +
+        resultItem(t("times.replicates.tarone_z"), escapeHtml(shownFixed(tarone.z, 4))) +
+        resultItem(t("times.replicates.tarone_p"), escapeHtml(shownFixed(tarone.p_value, 4))) +
+        resultItem(t("times.replicates.overdispersion"), replicates.overdispersed
+            ? t("times.replicates.overdispersed")
+            : t("times.replicates.not_overdispersed")) +
         '<table class="data-table"><thead><tr><th class="cell-left">' +
-        escapeHtml(t("times.column.concentration", { unit }, "Koncentracija ({unit})")) +
-        "</th><th>" + t("times.column.design_effect", null, "Faktor dizajna d") + "</th></tr></thead><tbody>" + rows +
+        escapeHtml(t("times.column.concentration", { unit })) +
+        "</th><th>" + t("times.column.design_effect") + "</th></tr></thead><tbody>" + rows +
         "</tbody></table></div>";
 }
 
@@ -66,9 +66,9 @@ function vesselSection(observations, timeIndex, endpoint, unit) {
         '</td><td class="cell-center">' + vessel.affected[timeIndex] + "</td></tr>").join("");
     const counted = countedName(endpoint);
     return '<div class="result-section vessel-section"><h3>' +
-        escapeHtml(t("times.vessels.heading", { time: hoursLabel(observations.times[timeIndex]) }, "Posude u {time}")) +
+        escapeHtml(t("times.vessels.heading", { time: hoursLabel(observations.times[timeIndex]) })) +
         '</h3><table class="data-table"><thead><tr><th class="cell-left">' +
-        escapeHtml(t("times.column.concentration", { unit }, "Koncentracija ({unit})")) +
+        escapeHtml(t("times.column.concentration", { unit })) +
         "</th><th>" + escapeHtml(fixedColumnName(1)) + "</th><th>" + escapeHtml(fixedColumnName(2)) + "</th><th>" +
         escapeHtml(counted[0].toUpperCase() + counted.slice(1)) + "</th></tr></thead><tbody>" + rows +
         "</tbody></table></div>";
@@ -76,7 +76,7 @@ function vesselSection(observations, timeIndex, endpoint, unit) {
 
 function warningsSection(warnings) {
     if (!Array.isArray(warnings) || warnings.length === 0) return "";
-    return '<div class="result-section warnings-section"><h3>' + t("times.warnings.heading", null, "Upozorenja za ovo vrijeme") + "</h3>" +
+    return '<div class="result-section warnings-section"><h3>' + t("times.warnings.heading") + "</h3>" +
         warnings.map((text) => '<p class="interpretation-line">• ' + escapeHtml(String(text)) + "</p>").join("") +
         "</div>";
 }
@@ -107,7 +107,7 @@ function showTime(index) {
     }
     document.getElementById("results-content").innerHTML = '<div class="result-section time-error"><h3>' +
         escapeHtml(hoursLabel(entry.time)) + "</h3><p>" +
-        escapeHtml(t("times.no_analysis", { reason: String(entry.error) }, "Za ovo vrijeme analiza nije moguća: {reason}")) +
+        escapeHtml(t("times.no_analysis", { reason: String(entry.error) })) +
         "</p></div>" + extras;
     const previous = document.getElementById("chart-extras-wrapper");
     if (previous) previous.remove();
@@ -127,7 +127,7 @@ function timeResponseMarkup(answer, observations, unit) {
         const estimate = median(entry);
         const cells = estimate
             ? [estimate.value, estimate.lower, estimate.upper].map((v) => escapeHtml(shownFixed(v, 4)))
-            : Array(3).fill(escapeHtml(t("value.not_available", null, "N/A")));
+            : Array(3).fill(escapeHtml(t("value.not_available")));
         const note = entry.error || (estimate && estimate.reason) || "";
         return "<tr><td>" + escapeHtml(hoursLabel(entry.time)) + "</td>" +
             cells.map((cell) => '<td class="cell-center">' + cell + "</td>").join("") +
@@ -147,18 +147,18 @@ function timeResponseMarkup(answer, observations, unit) {
     const timeHeads = observations.times.map((t) => "<th>" + escapeHtml(hoursLabel(t)) + "</th>").join("");
     // The endpoint's name is the page's own markup (LC<sub>50</sub>); every other value is escaped.
     return '<div class="result-section"><h3>' +
-        t("times.over_time.heading", { endpoint: endpoint.value, unit: escapeHtml(unit) }, "{endpoint} kroz vrijeme ({unit})") + "</h3>" +
+        t("times.over_time.heading", { endpoint: endpoint.value, unit: escapeHtml(unit) }) + "</h3>" +
         '<table class="data-table" id="time-response-estimates"><thead><tr><th class="cell-left">' +
-        t("times.column.time", null, "Vrijeme") + "</th><th>" + endpoint.value + "</th><th>" +
-        t("times.column.lower", null, "Donja granica (95 %)") + "</th><th>" +
-        t("times.column.upper", null, "Gornja granica (95 %)") + "</th><th>" +
-        t("times.column.note", null, "Napomena") + "</th></tr>" +
+        t("times.column.time") + "</th><th>" + endpoint.value + "</th><th>" +
+        t("times.column.lower") + "</th><th>" +
+        t("times.column.upper") + "</th><th>" +
+        t("times.column.note") + "</th></tr>" +
         "</thead><tbody>" + estimateRows + "</tbody></table></div>" +
         '<div class="result-section"><h3>' +
-        escapeHtml(t("times.proportion.heading", { counted: countedName(endpoint) }, "Udio ({counted}) po koncentraciji kroz vrijeme")) +
+        escapeHtml(t("times.proportion.heading", { counted: countedName(endpoint) })) +
         "</h3>" +
         '<table class="data-table" id="time-response-proportions"><thead><tr><th class="cell-left">' +
-        escapeHtml(t("times.column.concentration", { unit }, "Koncentracija ({unit})")) + "</th>" + timeHeads +
+        escapeHtml(t("times.column.concentration", { unit })) + "</th>" + timeHeads +
         "</tr></thead><tbody>" + proportionRows + "</tbody></table></div>";
 }
 
@@ -214,7 +214,7 @@ export async function displayObserved(method, answer, args) {
     const tabs = document.getElementById("result-tabs");
     tabs.replaceChildren(...answer.times.map((entry, index) =>
         tabButton(String(index), escapeHtml(hoursLabel(entry.time)))),
-    tabButton(TIME_RESPONSE_TAB, t("times.tab.over_time", { endpoint: endpoint.value }, "{endpoint} kroz vrijeme")));
+    tabButton(TIME_RESPONSE_TAB, t("times.tab.over_time", { endpoint: endpoint.value })));
     tabs.hidden = false;
     document.getElementById("results-container").style.display = "block";
     const first = answer.times.findIndex((entry) => entry.result);

@@ -7,6 +7,7 @@
 #include "ruled_table.hpp"
 #include "vexamor/identity.hpp"
 #include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/presentation/numbers.hpp"
 
 namespace vexamor::pdf {
 
@@ -83,7 +84,7 @@ void identification_block(PageFlow& flow, const ReportContent& content, const st
         {"report.field.organism", form.organism},
         {"report.field.endpoint", content.endpoint},
         {"report.field.method", content.method},
-        {"report.field.test_date", form.test_date},
+        {"report.field.test_date", pr::format_date(form.test_date, content.language)},
         {"report.field.test_duration", form.test_duration},
         {"report.field.unit", form.concentration_unit},
         {"report.field.generated", generated},

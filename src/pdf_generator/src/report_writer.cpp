@@ -30,9 +30,13 @@ cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::string printed_time(const std::tm& time) {
+// Dates as the test date beside it is written (presentation::format_date): day first with the
+// ordinal dots in Croatian, ISO 8601 in English, which no reader takes for month or day first.
+std::string printed_time(const std::tm& time, presentation::Language language) {
+    const char* format =
+        language == presentation::Language::croatian ? "%d.%m.%Y. %H:%M:%S" : "%Y-%m-%d %H:%M:%S";
     std::array<char, 32> text{};
-    const std::size_t length = std::strftime(text.data(), text.size(), "%d.%m.%Y %H:%M:%S", &time);
+    const std::size_t length = std::strftime(text.data(), text.size(), format, &time);
     return std::string(text.data(), length);
 }
 
@@ -74,7 +78,7 @@ std::tm local_now() {
 Result<std::string> build_report(const ReportContent& content, const std::tm& generated) {
     // The footer prints the attachment's hash, so it is known before the first page is set.
     const std::string hash = sha256_hex(content.attachment);
-    const std::string when = printed_time(generated);
+    const std::string when = printed_time(generated, content.language);
     // The results across the whole width read best; side by side only when that saves a page.
     auto pages = lay_out_pass(content, when, hash, false, 0, nullptr);
     if (!pages) return pages.failure();

@@ -154,7 +154,7 @@ std::uint32_t level_colour(int p) {
 }
 
 std::string level_label(int p, const Estimate& estimate, const Form& form, Language language) {
-    Placeholders values{{"name", level_name(p, language)},
+    Placeholders values{{"name", level_name(p, form.endpoint, language)},
                         {"value", concentration_text(*estimate.value, language)},
                         {"unit", form.concentration_unit}};
     if (!estimate.lower || !estimate.upper) return text("chart.legend.level", values, language);

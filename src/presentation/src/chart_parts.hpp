@@ -71,6 +71,6 @@ struct Estimate {
 Estimate estimate_of(const Json& record, int p);
 
 // The level's name as printed: "LC₅₀/EC₅₀", "EC₁₀", "EC₉₀".
-std::string level_name(int p, Language language);
+std::string level_name(int p, const std::string& endpoint, Language language);
 
 }  // namespace vexamor::presentation::chart_parts

@@ -189,9 +189,9 @@ Estimate estimate_of(const Json& record, int p) {
     return {number(*extra, p == 10 ? "ec10" : p == 90 ? "ec90" : "bmc20"), {}, {}};
 }
 
-std::string level_name(int p, Language language) {
+std::string level_name(int p, const std::string& endpoint, Language language) {
     switch (p) {
-    case 50: return std::string(text("chart.level.50", language));
+    case 50: return std::string(text(endpoint_text_id("chart.level.50", endpoint), language));
     case 10: return std::string(text("chart.level.10", language));
     case 90: return std::string(text("chart.level.90", language));
     default: return std::string(text("chart.level.20", language));

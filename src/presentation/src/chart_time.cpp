@@ -38,7 +38,7 @@ ChartModel lc50_over_time(const Form& form, const std::vector<TimedRecord>& time
                           Language language) {
     ChartModel chart;
     chart.note = text("chart.empty", language);
-    Series lc50{"lc50", std::string(text("chart.legend.lc50_over_time", language)),
+    Series lc50{"lc50", std::string(text(endpoint_text_id("chart.legend.lc50_over_time", form.endpoint), language)),
                 SeriesStyle::line_markers, colour::level50, {}};
     for (const TimedRecord& entry : times) {
         if (!entry.record || !std::isfinite(entry.time)) continue;
@@ -133,7 +133,10 @@ std::vector<ChartModel> time_response_charts(const Form& form, std::string_view 
             times.push_back({*time, analysed ? &*result : nullptr, {}});
         }
     }
-    return time_response_charts(form, command, times, language);
+    Form named = form;
+    if (named.endpoint.empty() && answer.is_object() && answer.contains("endpoint") && answer["endpoint"].is_string())
+        named.endpoint = answer["endpoint"].get<std::string>();
+    return time_response_charts(named, command, times, language);
 }
 
 }  // namespace vexamor::presentation

@@ -12,6 +12,11 @@ std::string text_member(const nlohmann::ordered_json& form, const char* key) {
 
 }  // namespace
 
+std::string endpoint_text_id(std::string_view id, const std::string& endpoint) {
+    if (endpoint != "mortality" && endpoint != "immobilisation") return std::string(id);
+    return std::string(id) + "." + endpoint;
+}
+
 Form form_from_json(const nlohmann::ordered_json& form) {
     return Form{
         .test_substance = text_member(form, "testSubstance"),

@@ -105,12 +105,20 @@ std::string fit_grade(Number p_value, Language language) {
     return text(id, {{"p", format_p(p_value, language)}}, language);
 }
 
-std::string limits_grade(Number lower, Number upper, Language language) {
+// The grades always named the median estimate LC₅₀; immobilisation names it EC₅₀.
+std::string median_estimate_name(const std::string& endpoint, Language language) {
+    return std::string(text(endpoint == "immobilisation" ? "chart.level.50.immobilisation" : "chart.level.50.mortality",
+                            language));
+}
+
+std::string limits_grade(Number lower, Number upper, Language language, const std::string& endpoint) {
+    const std::string estimate = median_estimate_name(endpoint, language);
     if (!usable(lower) || !usable(upper) || *lower <= 0 || *upper < *lower)
-        return std::string(text("grade.limits.not_estimable", language));
+        return text("grade.limits.not_estimable", {{"estimate", estimate}}, language);
     const double ratio = *upper / *lower;
-    if (!std::isfinite(ratio)) return std::string(text("grade.limits.not_estimable", language));
-    return text(band_at_most(limits_bands, ratio), {{"ratio", format_fixed(ratio, 2, language)}}, language);
+    if (!std::isfinite(ratio)) return text("grade.limits.not_estimable", {{"estimate", estimate}}, language);
+    return text(band_at_most(limits_bands, ratio),
+                {{"ratio", format_fixed(ratio, 2, language)}, {"estimate", estimate}}, language);
 }
 
 std::string control_grade(const std::optional<ControlFacts>& control, Language language) {
@@ -150,7 +158,10 @@ std::string checks_line(const Checks& checks, Language language) {
     }
     if (checks.limits_estimable)
         parts.push_back(
-            text("grade.checks.limits", {{"yes_no", yes_no(*checks.limits_estimable, language)}}, language));
+            text("grade.checks.limits",
+                 {{"yes_no", yes_no(*checks.limits_estimable, language)},
+                  {"estimate", median_estimate_name(checks.endpoint, language)}},
+                 language));
     std::string joined;
     for (const std::string& part : parts) joined += (joined.empty() ? "" : "; ") + part;
     return text("grade.checks.line", {{"checks", joined}}, language);

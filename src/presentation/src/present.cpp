@@ -87,7 +87,7 @@ std::vector<std::string> table_row(std::string first, double exposed, double dea
             format_fixed(mortality, 1, language), format_fixed(100 - mortality, 1, language)};
 }
 
-Table data_table(const Groups& groups, const std::string& unit, Language language) {
+Table data_table(const Groups& groups, const std::string& unit, const std::string& endpoint, Language language) {
     Table table;
     table.heading = t("table.heading", language);
     const std::size_t count = group_count(groups);
@@ -95,9 +95,13 @@ Table data_table(const Groups& groups, const std::string& unit, Language languag
         table.note = t("table.empty", language);
         return table;
     }
+    // Immobilised daphnids are counted and named as such; the unsaid endpoint reads as deaths.
+    const auto counted = [&](std::string_view id) {
+        return t(endpoint == "immobilisation" ? std::string(id) + ".immobilisation" : std::string(id),
+                 language);
+    };
     table.columns = {text("table.concentration", {{"unit", unit}}, language), t("table.exposed", language),
-                     t("table.dead", language), t("table.mortality", language),
-                     t("table.survival", language)};
+                     counted("table.dead"), counted("table.mortality"), counted("table.survival")};
     const auto add = [&](std::vector<std::string> row, std::string kind) {
         table.rows.push_back(std::move(row));
         table.row_kinds.push_back(std::move(kind));
@@ -122,8 +126,9 @@ Table data_table(const Groups& groups, const std::string& unit, Language languag
     return table;
 }
 
-Checks checks_of(const Json& record, const Groups& groups) {
+Checks checks_of(const Json& record, const Groups& groups, const std::string& endpoint) {
     Checks checks;
+    checks.endpoint = endpoint;
     const std::size_t count = group_count(groups);
     checks.concentrations = static_cast<double>(groups.concentrations.size());
     for (std::size_t i = 0; i < count; ++i)
@@ -154,20 +159,23 @@ Line sentence(std::string key, std::string value) {
     return Line{std::move(key), {}, std::move(value), {}, {}, {}};
 }
 
-std::vector<Line> interpretations_of(const Json& record, const Groups& groups, const std::string& unit,
+std::vector<Line> interpretations_of(const Json& record, const Groups& groups, const Form& form,
                                      Language language) {
+    const std::string& unit = form.concentration_unit;
     const Json* extra = member(record, "additional_values");
     const Json* fit = member(record, "goodness_of_fit");
     const auto lc50 = number(record, "lc50");
     const std::string lc50_shown = lc50 && std::isfinite(*lc50) ? format_fixed(lc50, 4, language) + " " + unit
                                                                 : format_fixed(std::nullopt, 4, language);
-    std::vector<Line> lines{sentence("lc50", text("interpretation.lc50", {{"value", lc50_shown}}, language))};
+    std::vector<Line> lines{sentence(
+        "lc50", text(endpoint_text_id("interpretation.lc50", form.endpoint), {{"value", lc50_shown}},
+                     language))};
     if (reading::has_key(record, "r_squared") && fit == nullptr)
         lines.push_back(sentence("r_squared", r_squared_grade(number(record, "r_squared"), language)));
     if (fit != nullptr) lines.push_back(sentence("fit", fit_grade(number(fit, "p_value"), language)));
     if (reading::has_key(record, "lower"))
         lines.push_back(
-            sentence("limits", limits_grade(number(record, "lower"), number(record, "upper"), language)));
+            sentence("limits", limits_grade(number(record, "lower"), number(record, "upper"), language, form.endpoint)));
     if (const auto control = control_facts(record))
         lines.push_back(sentence("control", control_grade(control, language)));
     const auto ec10 = number(extra, "ec10");
@@ -178,7 +186,7 @@ std::vector<Line> interpretations_of(const Json& record, const Groups& groups, c
     const auto noec = number(extra, "noec");
     if (loec && noec) lines.push_back(sentence("loec_noec", loec_noec_grade(loec, noec, language)));
     // Counting groups needs the groups; without them the line would state wrong facts.
-    if (groups.known) lines.push_back(sentence("checks", checks_line(checks_of(record, groups), language)));
+    if (groups.known) lines.push_back(sentence("checks", checks_line(checks_of(record, groups, form.endpoint), language)));
     return lines;
 }
 
@@ -228,11 +236,12 @@ Presentation present(const Form& form, std::string_view command, const Json& rec
     const std::string& unit = form.concentration_unit;
     if (const auto control = control_facts(record); control && !control->valid)
         shown.invalid = control_grade(control, language);
-    shown.sections = sections::result_sections({record, shown.method, unit, regression, language});
+    shown.sections =
+        sections::result_sections({record, shown.method, unit, regression, language, form.endpoint});
     shown.interpretations_heading = t("interpretation.heading", language);
-    shown.interpretations = interpretations_of(record, groups, unit, language);
+    shown.interpretations = interpretations_of(record, groups, form, language);
     shown.warnings = warnings_of(record);
-    shown.data = data_table(groups, unit, language);
+    shown.data = data_table(groups, unit, form.endpoint, language);
     return shown;
 }
 

@@ -120,7 +120,7 @@ std::vector<Line> estimate_lines(const RecordView& view) {
     };
     return {
         line("method", "label.method", view.method, view, t("note.method", view.language)),
-        estimate_line("lc50", "label.lc50", lc50, view),
+        estimate_line("lc50", endpoint_text_id("label.lc50", view.endpoint), lc50, view),
         estimate_line("ec10", estimate_method ? "label.ec10_estimate" : "label.ec10", ec("ec10", "note.ec10"),
                       view),
         estimate_line("ec90", estimate_method ? "label.ec90_estimate" : "label.ec90", ec("ec90", "note.ec90"),

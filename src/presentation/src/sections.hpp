@@ -16,6 +16,7 @@ struct RecordView {
     std::string unit;
     bool regression = true;  // a fitted line (slope, intercept, R²); false: Spearman–Kärber
     Language language = Language::croatian;
+    std::string endpoint;  // Form::endpoint
 };
 
 // "Osnovni rezultati" first, "Statistički parametri" last; a section with nothing to say for the

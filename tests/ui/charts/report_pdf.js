@@ -3,7 +3,7 @@
 // screen, the native side writes the report and the page shows its path. The companion check
 // script reads the PDF and verifies it.
 const { replaceNativeBridge, lastAnalysisAnswer } = await ui.module('page/native.js');
-const { REPORT_NO_ESTIMATE } = await ui.module('page/report.js');
+const REPORT_NO_ESTIMATE = (await window.vexamor.invoke('texts', {})).texts['report.no_estimate'];
 const text = (id) => document.getElementById(id).textContent;
 const fail = (message) => { throw new Error(message); };
 const formKeys = ['testSubstance', 'organism', 'testDate', 'testDuration', 'method', 'concentrationUnit',

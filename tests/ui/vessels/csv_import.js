@@ -47,9 +47,10 @@ const tabs = Array.from(document.querySelectorAll('#result-tabs .result-tab'));
 const labels = tabs.map((tab) => tab.textContent);
 if (JSON.stringify(labels) !== JSON.stringify(['24 h', '48 h', 'EC50 kroz vrijeme'])) fail('tabs ' + JSON.stringify(labels));
 
+// Immobilised daphnids: the estimate is named EC50, not LC50/EC50.
 const lc50Shown = () => {
   const item = Array.from(document.querySelectorAll('#results-content .result-item'))
-    .find((it) => it.querySelector('.result-label').textContent.startsWith('LC50/EC50'));
+    .find((it) => it.querySelector('.result-label').textContent === 'EC50:');
   return item ? item.querySelector('.result-value').textContent : null;
 };
 const shown = [];

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace vexamor::presentation {
 
@@ -17,7 +18,15 @@ struct Form {
     std::string study_id;            // "studyId"
     std::string laboratory;          // "laboratory"
     std::string analyst;             // "analyst"
+    // What the counts are of: "mortality" or "immobilisation" when the analysed observations said
+    // so (it names the estimate LC50 or EC50 and the counted column), empty for the three columns,
+    // which name both. Taken from the analysis, not from the form's JSON.
+    std::string endpoint;
 };
+
+// The catalogue id of the text `id` for what was counted: `id` + ".mortality" or
+// ".immobilisation" when the endpoint is known, `id` itself (naming both) when not.
+std::string endpoint_text_id(std::string_view id, const std::string& endpoint);
 
 // Missing keys read as empty texts; a key that is present but not a string is refused by the
 // command that reads the form, not here.

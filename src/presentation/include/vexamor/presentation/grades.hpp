@@ -19,8 +19,10 @@ std::string ec_ratio_grade(Number ec90, Number ec10, Language language = Languag
 std::string loec_noec_grade(Number loec, Number noec, Language language = Language::croatian);
 // Pearson's χ² of a maximum-likelihood fit: acceptable at p ≥ 0.05.
 std::string fit_grade(Number p_value, Language language = Language::croatian);
-// The upper to lower 95 % limit of the LC50: ≤ 2 narrow, ≤ 4 moderate, beyond that wide.
-std::string limits_grade(Number lower, Number upper, Language language = Language::croatian);
+// The upper to lower 95 % limit of the LC50: ≤ 2 narrow, ≤ 4 moderate, beyond that wide. The
+// estimate is named for `endpoint` (Form::endpoint): EC₅₀ for immobilisation, else LC₅₀.
+std::string limits_grade(Number lower, Number upper, Language language = Language::croatian,
+                         const std::string& endpoint = {});
 
 // The control group's mortality against the test's limit, or no control at all.
 struct ControlFacts {
@@ -40,6 +42,7 @@ struct Checks {
     std::optional<Number> r_squared;           // least-squares methods
     std::optional<Number> fit_p;               // maximum-likelihood methods (null: df = 0)
     std::optional<bool> limits_estimable;      // methods that give limits of the LC50
+    std::string endpoint;                      // names the LC50 as limits_grade does
 };
 std::string checks_line(const Checks& checks, Language language = Language::croatian);
 
