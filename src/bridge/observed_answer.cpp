@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "refusal_language.hpp"
 #include "vexamor/engine/json_text.hpp"
+#include "vexamor/presentation/engine_texts.hpp"
 
 namespace vexamor::bridge {
 namespace {
@@ -22,13 +22,13 @@ std::string hours_in_message(double hours) {
     return json_of(hours);
 }
 
-std::string json_list(const std::vector<std::string>& texts) {
+std::string json_list(const std::vector<std::string>& texts, presentation::Language language) {
     std::string list;
     engine::JsonText out{list};
     out.array([&] {
         for (const std::string& text : texts) {
             out.element();
-            out.value(std::string_view(text));
+            out.value(std::string_view(presentation::engine_text(text, language)));
         }
     });
     return list;
@@ -53,16 +53,16 @@ Result<std::string> observed_answer(const engine::ObservedTest& observed, const 
             result.pop_back();  // the record's closing brace: the replicates block goes last
             result += ",\"replicates\":" + engine::json_text(point.replicates) + "}";
         } else {
-            const std::string refused = refusal_in_language(record.message(), language);
+            const std::string message = presentation::engine_text(record.message(), language);
             error.clear();
-            engine::JsonText{error}.value(std::string_view(refused));
-            failures += " " + hours_in_message(point.time) + " h: " + refused;
+            engine::JsonText{error}.value(std::string_view(message));
+            failures += " " + hours_in_message(point.time) + " h: " + message;
         }
         if (k > 0) text += ",";
         text += "{\"time\":" + json_of(point.time) + ",\"result\":" + result + ",\"error\":" +
-                error + ",\"warnings\":" + json_list(point.warnings) + "}";
+                error + ",\"warnings\":" + json_list(point.warnings, language) + "}";
     }
-    if (!any_result) return fail(presentation::text("bridge.no_time_analysed", {{"failures", failures}}, language));
+    if (!any_result) return fail("Nijedno vrijeme očitanja nije moguće analizirati." + failures);
     return text + "]}";
 }
 

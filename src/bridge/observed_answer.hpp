@@ -16,8 +16,9 @@ using RecordText = std::function<Result<std::string>(const engine::ExperimentDat
 
 // {"endpoint", "times": [{"time", "result", "error", "warnings"}, ...]}: `result` is the record
 // with "replicates" as its last key, or null with the method's message in `error`. When no time
-// can be analysed the answer is one message naming each time's. Messages are written in `language`.
+// can be analysed the answer is one message naming each time's. The messages and the warnings are
+// written in `language`; the records keep the engine's own texts.
 Result<std::string> observed_answer(const engine::ObservedTest& observed, const RecordText& run,
-                                    presentation::Language language = presentation::Language::croatian);
+                                    presentation::Language language);
 
 }  // namespace vexamor::bridge

@@ -68,6 +68,34 @@ std::string squeezed(std::string s) {
     return s;
 }
 
+// The texts a report can print that `other` writes and `shown` writes differently (without
+// placeholders, and long enough not to occur by chance): none may be in a report made in `shown`.
+std::vector<std::string> texts_only_in(pr::Language other, pr::Language shown) {
+    std::vector<std::string> foreign;
+    for (const std::string_view id : pr::catalogue_ids(other)) {
+        const bool printed = id.starts_with("report.") || id.starts_with("section.") ||
+                             id.starts_with("label.") || id.starts_with("interpretation.") ||
+                             id.starts_with("grade.") || id.starts_with("table.") || id.starts_with("chart.") ||
+                             id.starts_with("note.") || id.starts_with("method.");
+        const std::string_view own = pr::text(id, other);
+        if (!printed || own == pr::text(id, shown) || own.find('{') != std::string_view::npos || own.size() < 6)
+            continue;
+        foreign.push_back(squeezed(std::string(own)));
+    }
+    return foreign;
+}
+
+// What the user typed (the laboratory's name, …) is printed as typed, whatever its language.
+void expect_no_text_of(pr::Language other, const std::string& report_text, const Json& form) {
+    const std::string shown = squeezed(report_text);
+    const std::string typed = squeezed(form.dump());
+    const pr::Language language = other == pr::Language::croatian ? pr::Language::english : pr::Language::croatian;
+    for (const std::string& foreign : texts_only_in(other, language)) {
+        if (typed.find(foreign) != std::string::npos) continue;
+        EXPECT_EQ(shown.find(foreign), std::string::npos) << foreign << "\n" << report_text;
+    }
+}
+
 class AnalysisReport : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("HOME", home.path().c_str(), 1); }
@@ -145,6 +173,7 @@ TEST_F(AnalysisReport, EveryAnalysisGivesOneVerifiablePageThatSaysWhatTheScreenS
             // A long value wraps in its cell: compared without the breaks.
             for (const std::string& wanted : expected)
                 EXPECT_NE(squeezed(text).find(squeezed(wanted)), std::string::npos) << wanted << "\n" << text;
+            expect_no_text_of(pr::Language::english, text, sample_form());
             // The test date and the time of writing, both day first.
             EXPECT_NE(text.find("31.01.2025."), std::string::npos) << text;
             EXPECT_TRUE(std::regex_search(text, std::regex(R"(\d{2}\.\d{2}\.\d{4}\. \d{2}:\d{2}:\d{2})"))) << text;
@@ -359,8 +388,7 @@ TEST_F(AnalysisReport, AnEnglishCallWritesTheReportInEnglishAndItVerifiesInEithe
           first_page_footer,
           pr::text("report.time.heading", {{"time", "48"}}, pr::Language::english)})
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
-    for (std::string_view id : {"report.title", "report.signature.analysed", "report.field.test_substance"})
-        EXPECT_EQ(text.find(std::string(pr::text(id))), std::string::npos) << id;
+    expect_no_text_of(pr::Language::croatian, text, sample_form());
     // Both dates in the ISO form, none day first.
     EXPECT_NE(text.find(sample_form()["testDate"].get<std::string>()), std::string::npos) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << text;

@@ -72,7 +72,7 @@ TEST_F(ReportFile, OnePageWithEveryBlockAndEveryCharacterAsTyped) {
     for (const std::string& expected :
          {std::string("CuSO₄·5H₂O"), std::string("5,1607 µg/L"), std::string("GLP-2025-017"),
           std::string("Laboratorij za ekotoksikologiju Đakovo"), std::string("Ana Šimić"),
-          std::string("Daphnia magna"), std::string("2025-01-31"), std::string("48 h"),
+          std::string("Daphnia magna"), std::string("31.01.2025."), std::string("48 h"),
           std::string("Vexamor 1.0.0"), std::string("χ²"), std::string("R²"), std::string("df = 3, p = 0,746"),
           std::string("faktor procjene 100"), std::string("p: usporedba s kontrolom"),
           std::string("STRMA krivulja doza–odgovor (χ² ≥ 0)"), std::string("EC10 je ekstrapoliran"),

@@ -10,18 +10,16 @@
 #include "log_entry_command.hpp"
 #include "observed_answer.hpp"
 #include "recorded_analysis.hpp"
-#include "refusal_language.hpp"
 #include "report_command.hpp"
 #include "texts_command.hpp"
 #include "vexamor/bridge/arguments.hpp"
 #include "vexamor/engine/analysis.hpp"
 #include "vexamor/engine/observations.hpp"
-#include "vexamor/engine/refusals.hpp"
 #include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/presentation/engine_texts.hpp"
 #include "vexamor/presentation/presentation.hpp"
 #include "vexamor/results_log/results_log.hpp"
 #include "vexamor/settings/settings.hpp"
-#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/table_import/observations_csv.hpp"
 #include "vexamor/table_import/table_file.hpp"
 #include "vexamor/text_forms.hpp"
@@ -57,7 +55,8 @@ Failure message(const AppHandle& app, std::string_view id, const Placeholders& v
 
 // The engine refuses in Croatian; a refusal of its table is written in the language of the call.
 Failure in_language(Failure failure, const AppHandle& app) {
-    return fail(refusal_in_language(failure.message, app.language()));
+    failure.message = presentation::engine_text(failure.message, app.language());
+    return failure;
 }
 
 std::string compact(const Json& value) {
@@ -75,7 +74,7 @@ std::string answer_text(const Record& record) {
 struct AnalysisInput {
     engine::ExperimentData data;
     std::optional<engine::ObservedTest> observed;
-    presentation::Language language = presentation::Language::croatian;  // of the call
+    presentation::Language language = presentation::Language::croatian;  // of the call's messages
 };
 
 // The arguments every analysis reads: the groups (`data`, or `observations` in its place), the
@@ -103,7 +102,8 @@ Result<AnalysisInput> read_analysis_input(ArgumentReader& read, const AppHandle&
     if (observations) {
         auto observed = engine::split_by_time(*observations, input.data.control_limit);
         if (!observed)
-            return fail(command + ": argument 'observations': " + refusal_in_language(observed.message(), app.language()));
+            return fail(command + ": argument 'observations': " +
+                        presentation::engine_text(observed.message(), app.language()));
         input.observed = std::move(observed).value();
     }
     return input;

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "messages.hpp"
+#include "result_notes.hpp"
 
 namespace vexamor::engine {
 
@@ -13,6 +14,8 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) text += part;
     return text;
 }
+
+std::string warning(WarningCode code) { return make_warning(code).text; }
 
 std::vector<RefusalText> make_table() {
     namespace m = messages;
@@ -67,6 +70,28 @@ std::vector<RefusalText> make_table() {
         {"engine.observations_only_control", std::string(m::observations_only_control)},
         {"engine.observations_too_many_organisms",
          std::string(m::observations_too_many_organisms)},
+        // Notes beside a result: why limits or estimates are missing, and the warnings (a reason
+        // in a warning is itself one of these notes).
+        {"engine.limits_no_curve", std::string(m::limits_no_curve)},
+        {"engine.limits_no_line", std::string(m::limits_no_line)},
+        {"engine.limits_no_variation", std::string(m::limits_no_variation)},
+        {"engine.limits_no_fieller", std::string(m::limits_no_fieller)},
+        {"engine.limits_too_few_replicates", std::string(m::limits_too_few_replicates)},
+        {"engine.estimate_least_squares_no_limits", std::string(m::estimate_least_squares_no_limits)},
+        {"engine.estimate_no_line", std::string(m::estimate_no_line)},
+        {"engine.estimate_not_finite", std::string(m::estimate_not_finite)},
+        {"engine.estimate_no_curve", std::string(m::estimate_no_curve)},
+        {"engine.estimate_zero_variance", std::string(m::estimate_zero_variance)},
+        {"engine.warning.control_invalid", warning(WarningCode::control_invalid)},
+        {"engine.warning.no_partial_response", warning(WarningCode::no_partial_response)},
+        {"engine.warning.lc50_outside_range", warning(WarningCode::lc50_outside_range)},
+        {"engine.warning.ec_extrapolated", warning(WarningCode::ec_extrapolated) + " {levels}"},
+        {"engine.warning.heterogeneity", warning(WarningCode::heterogeneity)},
+        {"engine.warning.limits_wide", warning(WarningCode::limits_wide)},
+        {"engine.warning.limits_not_estimable", warning(WarningCode::limits_not_estimable) + " {reason}"},
+        {"engine.warning.immobilised_count_falls",
+         "Koncentracija {concentration}, posuda \"{vessel}\": broj imobiliziranih pada s {before} "
+         "({before_time} h) na {after} ({after_time} h)."},
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include "record_reading.hpp"
 #include "sections.hpp"
+#include "vexamor/presentation/engine_texts.hpp"
 #include "vexamor/presentation/grades.hpp"
 #include "vexamor/presentation/numbers.hpp"
 
@@ -190,14 +191,14 @@ std::vector<Line> interpretations_of(const Json& record, const Groups& groups, c
     return lines;
 }
 
-std::vector<Notice> warnings_of(const Json& record) {
+std::vector<Notice> warnings_of(const Json& record, Language language) {
     std::vector<Notice> notices;
     const Json* warnings = member(record, "warnings");
     if (warnings == nullptr || !warnings->is_array()) return notices;
     for (const Json& warning : *warnings) {
         const auto code = reading::text_of(&warning, "code");
         const auto said = reading::text_of(&warning, "text");
-        if (said) notices.push_back(Notice{code.value_or(""), *said});
+        if (said) notices.push_back(Notice{code.value_or(""), engine_text(*said, language)});
     }
     return notices;
 }
@@ -240,7 +241,7 @@ Presentation present(const Form& form, std::string_view command, const Json& rec
         sections::result_sections({record, shown.method, unit, regression, language, form.endpoint});
     shown.interpretations_heading = t("interpretation.heading", language);
     shown.interpretations = interpretations_of(record, groups, form, language);
-    shown.warnings = warnings_of(record);
+    shown.warnings = warnings_of(record, language);
     shown.data = data_table(groups, unit, form.endpoint, language);
     return shown;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "record_reading.hpp"
+#include "vexamor/presentation/engine_texts.hpp"
 #include "vexamor/presentation/grades.hpp"
 #include "vexamor/presentation/numbers.hpp"
 
@@ -264,7 +265,8 @@ std::optional<Section> benchmark_section(const RecordView& view) {
     // Limits the analysis could not give read N/A, and the record says why.
     const auto reason = reading::text_of(doses, "limits_reason");
     if (reason && !reason->empty())
-        section.lines.push_back(line("limits_reason", "label.limits_reason", *reason, view));
+        section.lines.push_back(
+            line("limits_reason", "label.limits_reason", engine_text(*reason, view.language), view));
     return section;
 }
 
