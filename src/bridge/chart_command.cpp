@@ -5,6 +5,7 @@
 #include <string>
 
 #include "recorded_analysis.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/presentation/chart.hpp"
 
 namespace vexamor::bridge {
@@ -28,8 +29,10 @@ struct ChartRequest {
     present::Language language = present::Language::croatian;  // of the call: axes and legend
 };
 
-std::string prefixed(const ArgumentReader& read, std::string_view key, std::string_view reason) {
-    return std::string(read.command()) + ": argument '" + std::string(key) + "': " + std::string(reason);
+// A refusal naming the command (and `key`, for the ids that name it), in the language of the call.
+Failure refused(const ArgumentReader& read, std::string_view id, present::Language language,
+                std::string_view key = {}) {
+    return fail(present::text(id, {{"command", std::string(read.command())}, {"key", std::string(key)}}, language));
 }
 
 Result<ChartRequest> read_request(ArgumentReader& read, AppHandle& app) {
@@ -43,12 +46,12 @@ Result<ChartRequest> read_request(ArgumentReader& read, AppHandle& app) {
     const auto height = read.optional_number("height");
     if (!read.ok()) return read.failure();
     if (view && *view != "dose_response" && *view != "time_response")
-        return fail(prefixed(read, "view", "očekuje se \"dose_response\" ili \"time_response\""));
+        return refused(read, "bridge.chart_view", request.language);
     request.time_response = view && *view == "time_response";
     for (const auto& [key, given, target] : {std::tuple{"width", width, &request.width},
                                              std::tuple{"height", height, &request.height}}) {
         if (!given) continue;
-        if (!(*given >= 100 && *given <= 4000)) return fail(prefixed(read, key, "očekuje se broj od 100 do 4000"));
+        if (!(*given >= 100 && *given <= 4000)) return refused(read, "bridge.chart_size", request.language, key);
         *target = *given;
     }
     return request;
@@ -76,9 +79,7 @@ Result<present::ChartModel> dose_response(const ChartRequest& request, const Arg
             if (candidate.time == request.time) shown = &candidate;
     }
     if (shown == nullptr)
-        return fail(prefixed(read, "result",
-                             "odgovor s vremenima očitanja crta se uz \"view\": \"time_response\" "
-                             "ili uz \"time\" jednog analiziranog vremena"));
+        return refused(read, "bridge.chart_time_needed", request.language);
     return present::dose_response_chart(recorded.form, recorded.command, shown->record,
                                         present::counted_groups(shown->data), request.language);
 }
@@ -116,7 +117,7 @@ Answer run_chart_svg(ArgumentReader& read, AppHandle& app) {
             drawn.push_back(std::move(svg));
         }
         if (drawn.empty())
-            return fail(prefixed(read, "result", "očekuje se odgovor s vremenima očitanja {\"endpoint\", \"times\"}"));
+            return refused(read, "bridge.chart_times_expected", request->language);
         return Json{{"svg", std::move(drawn)}};
     }
     auto chart = dose_response(*request, read);

@@ -3,6 +3,7 @@
 #include <array>
 #include <ctime>
 
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/presentation/log_row.hpp"
 #include "vexamor/results_log/results_log.hpp"
 
@@ -63,11 +64,9 @@ std::string entry_of(const RecordedAnalysis& recorded, const ShownRecord& shown,
 Answer log_recorded_analysis(const RecordedAnalysis& recorded, AppHandle& app) {
     for (const ShownRecord& shown : recorded.records) {
         if (!shown.data.is_object())
-            return fail(
-                "save_log_csv: argument 'data': uz rezultat su potrebni podaci testa (koncentracije, "
-                "ukupan broj i broj uginulih organizama) kako bi zapis u dnevniku bio potpun");
+            return fail(std::string(presentation::text("bridge.log_needs_data", app.language())));
     }
-    auto format = results_log::read_log_format(app.data_folder());
+    auto format = results_log::read_log_format(app.data_folder(), app.language());
     if (!format) return format.failure();
     const results_log::LogLayout composed_for = format->layout;
     const results_log::LogLayout layout =
@@ -81,7 +80,7 @@ Answer log_recorded_analysis(const RecordedAnalysis& recorded, AppHandle& app) {
     }
     for (const ShownRecord& shown : recorded.records)
         entry += entry_of(recorded, shown, layout, timestamp, format->line_end, app.language());
-    auto appended = results_log::append_log_entry(app.data_folder(), entry, composed_for);
+    auto appended = results_log::append_log_entry(app.data_folder(), entry, composed_for, app.language());
     if (!appended) return appended.failure();
     return Json{{"path", std::move(appended->path)}, {"notes", appended->notes}};
 }

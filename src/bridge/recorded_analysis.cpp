@@ -20,14 +20,14 @@ constexpr std::array<std::string_view, 9> form_keys{"testSubstance", "organism",
 
 // The form's fields are texts; anything else there is a page fault worth naming, not an empty
 // field printed in a regulatory record.
-Result<presentation::Form> read_form(std::string_view command, const Json& form) {
+Result<presentation::Form> read_form(std::string_view command, const Json& form, presentation::Language language) {
     if (!form.is_object())
-        return fail(std::string(command) + ": argument 'form': očekuje se objekt s tekstovima obrasca");
+        return fail(presentation::text("bridge.form_not_object", {{"command", std::string(command)}}, language));
     for (const std::string_view key : form_keys) {
         const auto found = form.find(std::string(key));
         if (found != form.end() && !found->is_null() && !found->is_string())
-            return fail(std::string(command) + ": argument 'form': polje '" + std::string(key) +
-                        "' mora biti tekst");
+            return fail(presentation::text("bridge.form_field_not_text",
+                                           {{"command", std::string(command)}, {"key", std::string(key)}}, language));
     }
     return presentation::form_from_json(form);
 }
@@ -68,17 +68,24 @@ Groups read_groups(std::string_view command, const Json& args) {
     return groups;
 }
 
+Failure not_analysis_command(std::string_view command, std::string_view key, const std::string& name,
+                             presentation::Language language) {
+    return fail(presentation::text("bridge.not_analysis_command",
+                                   {{"command", std::string(command)}, {"key", std::string(key)}, {"name", name}},
+                                   language));
+}
+
 // Runs the analysis the arguments ask for and answers its record (or per-time answer).
 Result<Json> run_analysis(std::string_view command, const Json& analysis, AppHandle& app,
                           std::string& analysis_command, Json& analysis_args) {
-    const std::string prefix = std::string(command) + ": argument 'analysis': ";
-    if (!analysis.is_object()) return fail(prefix + "očekuje se objekt {\"command\", \"args\"}");
+    const presentation::Placeholders named{{"command", std::string(command)}};
+    if (!analysis.is_object()) return fail(presentation::text("bridge.analysis_not_object", named, app.language()));
     const auto name = analysis.find("command");
     if (name == analysis.end() || !name->is_string())
-        return fail(prefix + "nedostaje naziv analize ('command')");
+        return fail(presentation::text("bridge.analysis_unnamed", named, app.language()));
     analysis_command = name->get<std::string>();
     if (!is_analysis_command(analysis_command))
-        return fail(prefix + "'" + analysis_command + "' nije naredba analize");
+        return not_analysis_command(command, "analysis", analysis_command, app.language());
     const auto args = analysis.find("args");
     analysis_args = args == analysis.end() || args->is_null() ? Json::object() : *args;
     auto answer = dispatch_parsed_text_now(analysis_command, analysis_args, app);
@@ -130,7 +137,7 @@ Result<RecordedAnalysis> recorded_analysis(presentation::Form form, std::string 
 Result<RecordedAnalysis> read_recorded_analysis(ArgumentReader& read, AppHandle& app) {
     const Json form_json = read.any_json("form");
     if (!read.ok()) return read.failure();
-    auto form = read_form(read.command(), form_json);
+    auto form = read_form(read.command(), form_json, app.language());
     if (!form) return form.failure();
 
     std::string command;
@@ -151,10 +158,10 @@ Result<RecordedAnalysis> read_recorded_analysis(ArgumentReader& read, AppHandle&
         if (read.present("seed")) seed = read.any_json("seed");
         if (!read.ok()) return read.failure();
         if (!is_analysis_command(command))
-            return fail(std::string(read.command()) + ": argument 'command': '" + command +
-                        "' nije naredba analize");
+            return not_analysis_command(read.command(), "command", command, app.language());
         if (!record.is_object())
-            return fail(std::string(read.command()) + ": argument 'result': očekuje se zapis analize");
+            return fail(presentation::text("bridge.result_not_record", {{"command", std::string(read.command())}},
+                                           app.language()));
         if (read.present("args")) {
             args = read.any_json("args");
         } else {

@@ -124,7 +124,8 @@ Answer run_generate_pdf(ArgumentReader& read, AppHandle& app) {
     fs::create_directories(*folder, error);
     if (error) return fail("Failed to create directory " + folder->string() + ": " + error.message());
     if (auto probed = files::probe_writable(*folder, ".test_write_final"); !probed)
-        return fail("Direktorij " + folder->string() + " nije writable: " + probed.message());
+        return fail(presentation::text("bridge.report_folder_not_writable",
+                                       {{"folder", folder->string()}, {"reason", probed.message()}}, app.language()));
 
     // A report never replaces another: a second one within the same second gets a suffix.
     auto written = pdf::generate_report(*content, *folder / file_name, app.console());

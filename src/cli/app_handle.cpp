@@ -14,11 +14,11 @@ CliAppHandle::CliAppHandle(std::ostream& console, std::ostream& diagnostics,
 }
 
 Result<std::filesystem::path> CliAppHandle::configuration_folder() const {
-    return files::user_configuration_folder();
+    return files::user_configuration_folder(language_);
 }
 
 Result<std::filesystem::path> CliAppHandle::data_folder() const {
-    return files::user_data_folder(diagnostics_);
+    return files::user_data_folder(diagnostics_, language_);
 }
 
 void CliAppHandle::open_help_window(std::function<void(Result<void>)> done) {

@@ -92,7 +92,7 @@ public:
     }
     // The same folder as the run's handle finds, with the fallback's line on this request's stream.
     Result<std::filesystem::path> data_folder() const override {
-        return files::user_data_folder(diagnostics_);
+        return files::user_data_folder(diagnostics_, run_.language());
     }
     void open_help_window(std::function<void(Result<void>)> done) override {
         run_.open_help_window(std::move(done));

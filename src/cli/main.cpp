@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     } else if (mode == "call" && (argc == 3 || argc == 4)) {
         status = call(argv[2], argc == 4 ? argv[3] : "{}", answers, seed.seed, closed);
     } else if (mode == "verify" && argc == 3) {
-        if (closed.output) return refuse_closed_output("izvještaj nije provjeren.");
+        if (closed.output) return refuse_closed_output("cli.report_not_verified");
         status = verify(argv[2], answers);
     } else if (const auto arguments = mode == "batch" ? read_batch_arguments(argc, argv) : std::nullopt;
                arguments) {

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "vexamor/presentation/catalogue.hpp"
+
 namespace vexamor::shell {
 namespace {
 
@@ -12,7 +14,7 @@ void run_call(bridge::AppHandle& app, const std::string& command, const std::str
         bridge::dispatch(command, args, app, reply);
     } catch (const std::exception&) {
         // Commands report failures as values; anything else must not take the window down.
-        reply(fail("command " + command + " failed unexpectedly"));
+        reply(fail(presentation::text("bridge.command_failed", {{"command", command}}, app.language())));
     }
 }
 

@@ -85,11 +85,11 @@ void ShellAppHandle::choose_file_to_open(const std::string& title,
 }
 
 Result<std::filesystem::path> ShellAppHandle::configuration_folder() const {
-    return files::user_configuration_folder();
+    return files::user_configuration_folder(language());
 }
 
 Result<std::filesystem::path> ShellAppHandle::data_folder() const {
-    return files::user_data_folder(diagnostics());
+    return files::user_data_folder(diagnostics(), language());
 }
 
 std::ostream& ShellAppHandle::console() const { return std::cout; }

@@ -34,4 +34,20 @@ for pair in "hr_HR.UTF-8|Upotreba:|zahtjevu nedostaje naziv naredbe" "en_US.UTF-
   answer=$(echo '{"command": 1}' | env LANG="$locale_name" LC_ALL= LC_MESSAGES= "$cli" batch)
   [[ $answer == *"$refusal"* ]] || { echo "$locale_name batch refusal: $answer"; fail=1; }
 done
+# A bad argument and a settings failure, in each language's words from the catalogue of the call.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/.config/com.vexamor.app/settings.json"  # a folder where the file goes
+for locale_name in hr_HR.UTF-8 en_US.UTF-8; do
+  run() { env -u LC_ALL -u LC_MESSAGES LANG="$locale_name" HOME="$home" XDG_CONFIG_HOME="$home/.config" "$cli" "$@"; }
+  texts=$(run call texts)
+  said() { jq -r --arg id "$1" '.texts[$id]' <<<"$texts"; }
+  wanted="calculate_lc50: argument 'data': $(said arguments.missing_key)"
+  got=$(run call calculate_lc50 '{}' 2>&1 >/dev/null)
+  [ "$got" = "$wanted" ] || { echo "$locale_name bad argument: '$got' instead of '$wanted'"; fail=1; }
+  wanted=$(said settings.cannot_read)
+  wanted=${wanted/\{reason\}/Is a directory}
+  got=$(run call load_settings 2>&1 >/dev/null)
+  [ "$got" = "$wanted" ] || { echo "$locale_name settings failure: '$got' instead of '$wanted'"; fail=1; }
+done
 exit $fail

@@ -101,7 +101,9 @@ Result<AnalysisInput> read_analysis_input(ArgumentReader& read, const AppHandle&
     }
     if (observations) {
         auto observed = engine::split_by_time(*observations, input.data.control_limit);
-        if (!observed) return fail(command + ": argument 'observations': " + observed.message());
+        if (!observed)
+            return fail(command + ": argument 'observations': " +
+                        presentation::engine_text(observed.message(), app.language()));
         input.observed = std::move(observed).value();
     }
     return input;
@@ -174,25 +176,25 @@ TextAnswer trimmed_spearman_karber(ArgumentReader& read, AppHandle& app) {
 Answer save_settings(ArgumentReader& read, AppHandle& app) {
     const Json state = read.any_json("state");
     if (!read.ok()) return read.failure();
-    auto saved = settings::save_settings(app.configuration_folder(), state, app.console());
+    auto saved = settings::save_settings(app.configuration_folder(), state, app.console(), app.language());
     if (!saved) return saved.failure();
     return Json(nullptr);
 }
 
 Answer load_settings(ArgumentReader&, AppHandle& app) {
-    auto loaded = settings::load_settings(app.configuration_folder(), app.console());
+    auto loaded = settings::load_settings(app.configuration_folder(), app.console(), app.language());
     if (!loaded) return loaded.failure();
     return loaded->has_value() ? std::move(**loaded) : Json(nullptr);
 }
 
 Answer check_log_exists(ArgumentReader&, AppHandle& app) {
-    auto exists = results_log::check_log_exists(app.data_folder());
+    auto exists = results_log::check_log_exists(app.data_folder(), app.language());
     if (!exists) return exists.failure();
     return Json(*exists);
 }
 
 Answer read_log_header(ArgumentReader&, AppHandle& app) {
-    auto header = results_log::read_log_header(app.data_folder());
+    auto header = results_log::read_log_header(app.data_folder(), app.language());
     if (!header) return header.failure();
     return header->has_value() ? Json(std::move(**header)) : Json(nullptr);
 }
@@ -210,7 +212,7 @@ Answer save_log_csv(ArgumentReader& read, AppHandle& app) {
     // as given either way, so the flag is only checked.
     (void)read.yes_no("needsHeader");
     if (!read.ok()) return read.failure();
-    auto appended = results_log::save_log_csv(app.data_folder(), content);
+    auto appended = results_log::save_log_csv(app.data_folder(), content, app.language());
     if (!appended) return appended.failure();
     for (const std::string& note : appended->notes) app.console() << note << '\n';
     return Json(std::move(appended->path));
@@ -234,7 +236,7 @@ Answer present_result(ArgumentReader& read, AppHandle& app) {
 
 // The layout and line end the page composes the next entry in; a log of neither layout is refused.
 Answer read_log_format(ArgumentReader&, AppHandle& app) {
-    auto format = results_log::read_log_format(app.data_folder());
+    auto format = results_log::read_log_format(app.data_folder(), app.language());
     if (!format) return format.failure();
     return Json{{"layout", results_log::layout_name(format->layout)}, {"lineEnd", format->line_end}};
 }
@@ -249,7 +251,7 @@ Answer append_log_entry(ArgumentReader& read, AppHandle& app) {
     if (!layout || *layout == results_log::LogLayout::unknown) {
         return message(app, "bridge.layout_unknown", {{"value", Json(layout_text).dump()}});
     }
-    auto appended = results_log::append_log_entry(app.data_folder(), entry, *layout);
+    auto appended = results_log::append_log_entry(app.data_folder(), entry, *layout, app.language());
     if (!appended) return appended.failure();
     return Json{{"path", std::move(appended->path)}, {"notes", appended->notes}};
 }
@@ -365,7 +367,7 @@ auto guarded(const Command& command, AppHandle& app, Call call) -> decltype(call
 
 Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
     Answer answer = guarded(command, app, [&]() -> Answer {
-        ArgumentReader read{command.name, args};
+        ArgumentReader read{command.name, args, app.language()};
         if (command.run) return command.run(read, app);
         TextAnswer text = command.write(read, app);
         if (!text) return text.failure();
@@ -377,7 +379,7 @@ Answer run_guarded(const Command& command, const Json& args, AppHandle& app) {
 
 TextAnswer write_guarded(const Command& command, const Json& args, AppHandle& app) {
     TextAnswer text = guarded(command, app, [&]() -> TextAnswer {
-        ArgumentReader read{command.name, args};
+        ArgumentReader read{command.name, args, app.language()};
         if (command.write) return command.write(read, app);
         Answer answer = command.run(read, app);
         if (!answer) return answer.failure();

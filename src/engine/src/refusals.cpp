@@ -24,7 +24,24 @@ std::vector<RefusalText> make_table() {
     const auto untrimmed = [](const std::string& missing) {
         return joined({m::untrimmed_needs_full_range, missing, m::use_trimmed_method});
     };
+    // A replicate vessel's fault follows its concentration and name (observations.cpp).
+    const auto vessel = [](std::string_view reason) {
+        return joined({"Koncentracija {concentration}, posuda \"{vessel}\": ", reason});
+    };
+    const auto exceeds = [&](std::string_view counted) {
+        return vessel(joined({"broj ", counted, " u {time} h ({affected}) veći je od broja izloženih ({exposed})."}));
+    };
     return {
+        {"engine.vessel_concentration_negative", vessel(m::vessel_concentration_negative)},
+        {"engine.vessel_exposed_zero", vessel(m::vessel_exposed_zero)},
+        {"engine.vessel_repeated", vessel(m::vessel_repeated)},
+        {"engine.vessel_readings_count",
+         vessel("broj očitanja ({readings}) razlikuje se od broja vremena očitanja ({times}).")},
+        {"engine.vessel_dead_exceed_exposed", exceeds("uginulih")},
+        {"engine.vessel_immobilised_exceed_exposed", exceeds("imobiliziranih")},
+        {"engine.vessel_dead_fall",
+         vessel("broj uginulih pada s {earlier} ({earlier_time} h) na {later} ({later_time} h); uginuli "
+                "organizmi ne mogu oživjeti, a brojevi su kumulativni.")},
         {"engine.too_few_concentrations", std::string(m::too_few_concentrations)},
         {"engine.unequal_lengths", std::string(m::unequal_lengths)},
         {"engine.no_data", std::string(m::no_data)},

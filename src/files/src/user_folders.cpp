@@ -19,6 +19,16 @@ namespace vexamor::files {
 
 namespace {
 
+using presentation::Language;
+
+Failure message(std::string_view id, Language language) {
+    return fail(std::string(presentation::text(id, language)));
+}
+
+std::string with_reason(std::string_view id, const std::string& reason, Language language) {
+    return presentation::text(id, {{"reason", reason}}, language);
+}
+
 std::optional<std::filesystem::path> home_from_user_database() {
     long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
@@ -33,7 +43,7 @@ std::optional<std::filesystem::path> home_from_user_database() {
 
 }  // namespace
 
-Result<std::filesystem::path> user_configuration_folder() {
+Result<std::filesystem::path> user_configuration_folder(Language language) {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
         return std::filesystem::path(xdg);
     }
@@ -41,26 +51,26 @@ Result<std::filesystem::path> user_configuration_folder() {
         return std::filesystem::path(home) / ".config";
     }
     if (auto home = home_from_user_database()) return *home / ".config";
-    return fail("Ne mogu odrediti korisničku mapu za konfiguraciju.");
+    return message("folders.no_configuration_folder", language);
 }
 
-Result<DataFolderChoices> data_folder_choices() {
+Result<DataFolderChoices> data_folder_choices(Language language) {
     const char* home_value = std::getenv("HOME");
-    if (home_value == nullptr || !text::is_valid_utf8(home_value)) return fail("Ne mogu dobiti HOME direktorij");
+    if (home_value == nullptr || !text::is_valid_utf8(home_value)) return message("folders.no_home", language);
     const std::filesystem::path home(home_value);
     return DataFolderChoices{home / "Documents" / "Vexamor", home / ".local" / "share" / "Vexamor"};
 }
 
-Result<std::filesystem::path> user_data_folder(std::ostream& diagnostics) {
-    auto choices = data_folder_choices();
+Result<std::filesystem::path> user_data_folder(std::ostream& diagnostics, Language language) {
+    auto choices = data_folder_choices(language);
     if (!choices) return choices.failure();
     const std::filesystem::path& documents = choices->first_choice;
     std::error_code error;
     std::filesystem::create_directories(documents, error);
     if (error) {
-        diagnostics << "Ne mogu kreirati Documents direktorij: " << error.message() << '\n';
+        diagnostics << with_reason("folders.documents_not_created", error.message(), language) << '\n';
     } else if (auto probed = probe_writable(documents, ".test_write"); !probed) {
-        diagnostics << "Ne mogu pisati u Documents direktorij: " << probed.message() << '\n';
+        diagnostics << with_reason("folders.documents_not_writable", probed.message(), language) << '\n';
     } else {
         return documents;
     }
@@ -68,7 +78,7 @@ Result<std::filesystem::path> user_data_folder(std::ostream& diagnostics) {
     const std::filesystem::path& fallback = choices->fallback;
     error.clear();
     std::filesystem::create_directories(fallback, error);
-    if (error) return fail("Ne mogu kreirati ~/.local/share/Vexamor: " + error.message());
+    if (error) return fail(with_reason("folders.fallback_not_created", error.message(), language));
     return fallback;
 }
 

@@ -112,7 +112,8 @@ Result<std::filesystem::path> generate_report(const ReportContent& content,
         // system as for any saved document.
         auto written = files::create_new_file(path, *document, files::Durability::left_to_system);
         if (!written) return written;
-        console << "PDF uspješno generiran: " << text::quoted_path(*written) << std::endl;
+        console << presentation::text("report.generated", {{"path", text::quoted_path(*written)}}, content.language)
+                << std::endl;
         return written;
     } catch (const std::bad_alloc&) {
         return fail("Not enough memory to build the report");

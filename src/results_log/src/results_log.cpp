@@ -15,6 +15,7 @@
 
 #include "log_shape.hpp"
 #include "vexamor/file_writing.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/text_forms.hpp"
 #include "vexamor/user_folders.hpp"
 
@@ -22,7 +23,18 @@ namespace vexamor::results_log {
 
 namespace {
 
+using presentation::Language;
+using presentation::Placeholders;
+
 constexpr std::string_view log_file_name = "log.csv";
+
+std::string said(std::string_view id, const Placeholders& values, Language language) {
+    return presentation::text(id, values, language);
+}
+
+Failure cannot_read(const std::filesystem::path& path, const std::string& reason, Language language) {
+    return fail(said("log.file.cannot_read", {{"path", text::quoted_path(path)}, {"reason", reason}}, language));
+}
 
 // Text as UTF-8, each malformed byte sequence replaced by U+FFFD.
 std::string valid_utf8(const std::string& bytes) {
@@ -141,18 +153,16 @@ Result<Inspection> inspect(int fd) {
     return seen;
 }
 
-std::string unknown_layout_message(const std::filesystem::path& path) {
-    return "Zapisnik " + text::quoted_path(path) +
-           " ne počinje zaglavljem rezultata (ni starijim od 27 ni punim od 42 stupca), pa u njega nije ništa "
-           "upisano. Premjestite ili preimenujte tu datoteku i spremite ponovno; novi zapisnik počet će "
-           "zaglavljem.";
+Failure unknown_layout(const std::filesystem::path& path, Language language) {
+    return fail(said("log.file.unknown_layout", {{"path", text::quoted_path(path)}}, language));
 }
 
 // The log's path in the other data folder when that log holds earlier entries than this one
 // went to: the entry goes to ~/.local/share while Documents holds a log, or it starts a new log
 // in Documents while ~/.local/share holds one.
-std::optional<std::filesystem::path> other_log_with_entries(const std::filesystem::path& log, bool log_was_empty) {
-    auto choices = files::data_folder_choices();
+std::optional<std::filesystem::path> other_log_with_entries(const std::filesystem::path& log, bool log_was_empty,
+                                                           Language language) {
+    auto choices = files::data_folder_choices(language);
     if (!choices) return std::nullopt;
     const std::filesystem::path folder = log.parent_path().lexically_normal();
     std::filesystem::path other;
@@ -185,7 +195,7 @@ Result<int> open_for_append(const std::filesystem::path& path) {
 // check the layout the entry was composed for (when given), append the entry with whatever line
 // end the log was missing, in one write.
 Result<Appended> append_to_log(const Result<std::filesystem::path>& data_folder, std::string_view content,
-                               std::optional<LogLayout> composed_for) {
+                               std::optional<LogLayout> composed_for, Language language) {
     auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
     auto opened = open_for_append(*path);
@@ -196,11 +206,9 @@ Result<Appended> append_to_log(const Result<std::filesystem::path>& data_folder,
     while (::flock(log.get(), LOCK_EX) != 0 && errno == EINTR) {}
     auto seen = inspect(log.get());
     if (!seen) return fail("Failed to read file: " + seen.message());
-    if (composed_for && seen->layout == LogLayout::unknown) return fail(unknown_layout_message(*path));
-    if (composed_for && seen->layout != *composed_for) {
-        return fail("Zapisnik " + text::quoted_path(*path) +
-                    " promijenio se dok se unos pripremao, pa unos nije upisan. Spremite ponovno.");
-    }
+    if (composed_for && seen->layout == LogLayout::unknown) return unknown_layout(*path, language);
+    if (composed_for && seen->layout != *composed_for)
+        return fail(said("log.file.changed", {{"path", text::quoted_path(*path)}}, language));
     Appended appended{path->string(), {}};
     if (content.empty()) return appended;
 
@@ -219,18 +227,19 @@ Result<Appended> append_to_log(const Result<std::filesystem::path>& data_folder,
         side += ".csv";
         auto kept = files::create_new_file(side, seen->tail, files::Durability::synced);
         if (!kept) {
-            return fail("Zapisnik " + text::quoted_path(*path) +
-                        " završava prekinutim unosom, a njegov dio nije moguće sačuvati (" + kept.message() +
-                        "), pa ništa nije upisano.");
+            return fail(said("log.file.torn_not_kept",
+                             {{"path", text::quoted_path(*path)}, {"reason", kept.message()}}, language));
         }
         if (::ftruncate(log.get(), seen->tail_start) != 0) {
-            return fail("Zapisnik " + text::quoted_path(*path) + " završava prekinutim unosom koji nije moguće "
-                        "ukloniti (" + std::strerror(errno) + "), pa ništa nije upisano; njegov dio sačuvan je u " +
-                        text::quoted_path(*kept) + ".");
+            return fail(said("log.file.torn_not_removed",
+                             {{"path", text::quoted_path(*path)}, {"reason", std::strerror(errno)},
+                              {"kept", text::quoted_path(*kept)}},
+                             language));
         }
-        appended.notes.push_back("Prethodno spremanje u zapisnik bilo je prekinuto: nepotpuni unos (" +
-                                 std::to_string(seen->tail.size()) + " bajtova) premješten je u " +
-                                 text::quoted_path(*kept) + ", a zapisnik završava posljednjim potpunim unosom.");
+        appended.notes.push_back(said("log.file.torn_moved",
+                                      {{"bytes", std::to_string(seen->tail.size())},
+                                       {"kept", text::quoted_path(*kept)}},
+                                      language));
         break;
     }
     }
@@ -241,9 +250,10 @@ Result<Appended> append_to_log(const Result<std::filesystem::path>& data_folder,
     // A failed close can lose buffered bytes on network file systems: report it like a write.
     if (::close(log.release()) != 0 && written) written = fail(std::strerror(errno));
     if (!written) return fail("Failed to write file: " + written.message());
-    if (auto other = other_log_with_entries(*path, log_was_empty)) {
-        appended.notes.push_back("Ovaj unos spremljen je u drugi zapisnik nego raniji unosi: " +
-                                 text::quoted_path(*path) + ". Raniji unosi su u " + text::quoted_path(*other) + ".");
+    if (auto other = other_log_with_entries(*path, log_was_empty, language)) {
+        appended.notes.push_back(said("log.file.other_log",
+                                      {{"path", text::quoted_path(*path)}, {"other", text::quoted_path(*other)}},
+                                      language));
     }
     return appended;
 }
@@ -264,35 +274,36 @@ Result<std::filesystem::path> get_log_file_path(const Result<std::filesystem::pa
     return *data_folder / log_file_name;
 }
 
-Result<bool> check_log_exists(const Result<std::filesystem::path>& data_folder) {
+Result<bool> check_log_exists(const Result<std::filesystem::path>& data_folder, Language language) {
     auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
     struct stat metadata {};
     if (::stat(path->c_str(), &metadata) != 0) {
         // Only a missing log is no log; a log that cannot be looked at is an error to report.
         if (errno == ENOENT || errno == ENOTDIR) return false;
-        return fail("Ne mogu očitati metadata za " + text::quoted_path(*path) + ": " +
-                    std::strerror(errno));
+        return fail(said("log.file.cannot_inspect",
+                         {{"path", text::quoted_path(*path)}, {"reason", std::strerror(errno)}}, language));
     }
     // A folder or a device in the log's place is no log.
     return S_ISREG(metadata.st_mode) && metadata.st_size > 0;
 }
 
-Result<std::optional<std::string>> read_log_header(const Result<std::filesystem::path>& data_folder) {
+Result<std::optional<std::string>> read_log_header(const Result<std::filesystem::path>& data_folder,
+                                                   Language language) {
     auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
     // Non-blocking, so a FIFO put in the log's place cannot hold up the call before fstat.
     const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return std::optional<std::string>();
-        return fail("Ne mogu pročitati " + text::quoted_path(*path) + ": " + std::strerror(errno));
+        return cannot_read(*path, std::strerror(errno), language);
     }
     struct stat metadata {};
-    Result<std::string> prefix = fail("nije obična datoteka");
+    Result<std::string> prefix = fail(std::string(presentation::text("log.file.not_regular", language)));
     if (::fstat(fd, &metadata) != 0) prefix = fail(std::strerror(errno));
     else if (S_ISREG(metadata.st_mode)) prefix = read_at(fd, 0, log_header_read_limit);
     ::close(fd);
-    if (!prefix) return fail("Ne mogu pročitati " + text::quoted_path(*path) + ": " + prefix.message());
+    if (!prefix) return cannot_read(*path, prefix.message(), language);
     if (prefix->empty()) return std::optional<std::string>();
     return std::optional<std::string>(valid_utf8(first_line(std::move(*prefix))));
 }
@@ -320,32 +331,32 @@ std::optional<LogLayout> layout_named(std::string_view name) {
     return std::nullopt;
 }
 
-Result<LogFormat> read_log_format(const Result<std::filesystem::path>& data_folder) {
+Result<LogFormat> read_log_format(const Result<std::filesystem::path>& data_folder, Language language) {
     auto path = get_log_file_path(data_folder);
     if (!path) return path.failure();
     const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return LogFormat{};
-        return fail("Ne mogu pročitati " + text::quoted_path(*path) + ": " + std::strerror(errno));
+        return cannot_read(*path, std::strerror(errno), language);
     }
     OpenLog log(fd);
     struct stat metadata {};
-    if (::fstat(fd, &metadata) != 0 || !S_ISREG(metadata.st_mode)) {
-        return fail("Ne mogu pročitati " + text::quoted_path(*path) + ": nije obična datoteka");
-    }
+    if (::fstat(fd, &metadata) != 0 || !S_ISREG(metadata.st_mode))
+        return cannot_read(*path, std::string(presentation::text("log.file.not_regular", language)), language);
     auto seen = inspect(fd);
-    if (!seen) return fail("Ne mogu pročitati " + text::quoted_path(*path) + ": " + seen.message());
-    if (seen->layout == LogLayout::unknown) return fail(unknown_layout_message(*path));
+    if (!seen) return cannot_read(*path, seen.message(), language);
+    if (seen->layout == LogLayout::unknown) return unknown_layout(*path, language);
     return LogFormat{seen->layout, seen->header.line_end};
 }
 
 Result<Appended> append_log_entry(const Result<std::filesystem::path>& data_folder, std::string_view entry,
-                                  LogLayout composed_for) {
-    return append_to_log(data_folder, entry, composed_for);
+                                  LogLayout composed_for, Language language) {
+    return append_to_log(data_folder, entry, composed_for, language);
 }
 
-Result<Appended> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content) {
-    return append_to_log(data_folder, content, std::nullopt);
+Result<Appended> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content,
+                              Language language) {
+    return append_to_log(data_folder, content, std::nullopt, language);
 }
 
 }  // namespace vexamor::results_log

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "vexamor/file_writing.hpp"
+#include "vexamor/presentation/language.hpp"
 #include "vexamor/settings/settings.hpp"
 
 namespace vexamor::settings {
@@ -31,7 +32,9 @@ std::optional<std::string> load_language_choice(
 Result<void> save_language_choice(const Result<std::filesystem::path>& configuration_folder,
                                   const std::string& code) {
     if (!is_language_code(code)) return fail("unknown language code '" + code + "'");
-    auto settings_file = settings_path(configuration_folder);
+    // The language just chosen is the one its failure is told in.
+    const auto language = presentation::language_named(code).value_or(presentation::Language::croatian);
+    auto settings_file = settings_path(configuration_folder, language);
     if (!settings_file) return settings_file.failure();
     return files::replace_file(settings_file->parent_path() / file_name, code + "\n",
                                files::Durability::synced);

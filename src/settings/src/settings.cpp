@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "vexamor/file_writing.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::settings {
@@ -23,18 +24,36 @@ constexpr std::string_view file_name = "settings.json";
 constexpr std::size_t max_form_bytes = 16u << 20;
 constexpr const char* max_form_text = "16 MiB";
 
+using presentation::Language;
+using presentation::text;
+
 std::string system_text(int error_number) { return std::strerror(error_number); }
+
+Failure message(std::string_view id, Language language) { return fail(std::string(text(id, language))); }
+
+Failure message(std::string_view id, const presentation::Placeholders& values, Language language) {
+    return fail(text(id, values, language));
+}
+
+Failure cannot_read(int error_number, Language language) {
+    return message("settings.cannot_read", {{"reason", system_text(error_number)}}, language);
+}
+
+// A console line of the store's, about `path`.
+void tell(std::ostream& console, std::string_view id, const std::filesystem::path& path, Language language) {
+    console << text(id, {{"path", text::quoted_path(path)}}, language) << '\n';
+}
 
 // The settings file's content, read without blocking (a FIFO in its place must not hang the
 // window) and only from a regular file no larger than a form may be.
-Result<std::string> read_stored_form(const std::filesystem::path& path) {
+Result<std::string> read_stored_form(const std::filesystem::path& path, Language language) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail("Ne mogu pročitati postavke: " + system_text(errno));
+    if (fd < 0) return cannot_read(errno, language);
     struct stat metadata {};
     if (::fstat(fd, &metadata) != 0 || !S_ISREG(metadata.st_mode)) {
         ::close(fd);
-        if (S_ISDIR(metadata.st_mode)) return fail("Ne mogu pročitati postavke: " + system_text(EISDIR));
-        return fail("Ne mogu pročitati postavke: settings.json nije obična datoteka");
+        if (S_ISDIR(metadata.st_mode)) return cannot_read(EISDIR, language);
+        return message("settings.not_a_file", language);
     }
     std::string content;
     char buffer[65536];
@@ -44,91 +63,91 @@ Result<std::string> read_stored_form(const std::filesystem::path& path) {
             if (errno == EINTR) continue;
             const int error_number = errno;
             ::close(fd);
-            return fail("Ne mogu pročitati postavke: " + system_text(error_number));
+            return cannot_read(error_number, language);
         }
         if (got == 0) break;
         content.append(buffer, static_cast<std::size_t>(got));
         if (content.size() > max_form_bytes) {
             ::close(fd);
-            return fail(std::string("Ne mogu pročitati postavke: datoteka je veća od ") + max_form_text +
-                        " i nije spremljeni obrazac");
+            return message("settings.too_large_to_read", {{"limit", max_form_text}}, language);
         }
     }
     ::close(fd);
     return content;
 }
 
-Result<nlohmann::ordered_json> read_form(const std::filesystem::path& path) {
-    auto content = read_stored_form(path);
+Result<nlohmann::ordered_json> read_form(const std::filesystem::path& path, Language language) {
+    auto content = read_stored_form(path, language);
     if (!content) return content.failure();
-    if (!text::is_valid_utf8(*content)) return fail("Ne mogu pročitati postavke: sadržaj nije valjani UTF-8 tekst");
+    if (!text::is_valid_utf8(*content)) return message("settings.not_utf8", language);
     auto state = text::parse_json(*content);
-    if (!state) return fail("Ne mogu parsirati postavke: " + state.message());
+    if (!state) return message("settings.cannot_parse", {{"reason", state.message()}}, language);
     return state;
 }
 
 }  // namespace
 
-Result<std::filesystem::path> settings_path(const Result<std::filesystem::path>& configuration_folder) {
-    if (!configuration_folder) return fail("Ne mogu dobiti app_config_dir putanju.");
+Result<std::filesystem::path> settings_path(const Result<std::filesystem::path>& configuration_folder,
+                                            Language language) {
+    if (!configuration_folder) return message("settings.no_configuration_folder", language);
     const std::filesystem::path folder = *configuration_folder / application_identifier;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return fail("Ne mogu kreirati mapu za postavke: " + error.message());
+    if (error) return message("settings.cannot_create_folder", {{"reason", error.message()}}, language);
     return folder / file_name;
 }
 
 Result<void> save_settings(const Result<std::filesystem::path>& configuration_folder,
-                           const nlohmann::ordered_json& state, std::ostream& console) {
-    auto path = settings_path(configuration_folder);
+                           const nlohmann::ordered_json& state, std::ostream& console,
+                           Language language) {
+    auto path = settings_path(configuration_folder, language);
     if (!path) return path.failure();
 
     std::string content;
     try {
         content = state.dump(2);
     } catch (const nlohmann::json::exception& error) {
-        return fail("Serijalizacija nije uspjela: " + text::json_error_text(error));
+        return message("settings.serialisation_failed", {{"reason", text::json_error_text(error)}}, language);
     }
     if (content.size() > max_form_bytes) {
-        return fail(std::string("Ne mogu zapisati postavke: obrazac je veći od ") + max_form_text +
-                    ", pa nije spremljen; ranije spremljeni obrazac ostaje kakav je bio");
+        return message("settings.too_large_to_save", {{"limit", max_form_text}}, language);
     }
     if (auto replaced = files::replace_file(*path, content, files::Durability::synced);
         !replaced) {
-        return fail("Ne mogu zapisati postavke: " + replaced.message());
+        return message("settings.cannot_write", {{"reason", replaced.message()}}, language);
     }
-    console << "Postavke spremljene u: " << text::quoted_path(*path) << '\n';
+    tell(console, "settings.saved_to", *path, language);
     return {};
 }
 
 Result<std::optional<nlohmann::ordered_json>> load_settings(
-    const Result<std::filesystem::path>& configuration_folder, std::ostream& console) {
-    if (!configuration_folder) return fail("Ne mogu dobiti app_config_dir putanju.");
+    const Result<std::filesystem::path>& configuration_folder, std::ostream& console, Language language) {
+    if (!configuration_folder) return message("settings.no_configuration_folder", language);
     // A folder that cannot be created (a read-only ~/.config) simply holds nothing yet.
-    auto created = settings_path(configuration_folder);
+    auto created = settings_path(configuration_folder, language);
     const std::filesystem::path path =
         created ? *created : *configuration_folder / application_identifier / file_name;
 
     struct stat metadata {};
     if (::stat(path.c_str(), &metadata) != 0) {
-        console << "Nema spremljenih postavki na: " << text::quoted_path(path) << '\n';
+        tell(console, "settings.nothing_saved_at", path, language);
         return std::optional<nlohmann::ordered_json>{};
     }
-    auto state = read_form(path);
+    auto state = read_form(path, language);
     // Something else in the file's place (a FIFO, a device, a folder) is no saved form.
     if (!state && !S_ISREG(metadata.st_mode)) return state.failure();
     if (!state) {
         // A saved form that cannot be read is kept, so the next save cannot overwrite it.
         auto kept = files::keep_aside(path, "unreadable");
         if (!kept) {
-            return fail(state.message() + ". Datoteku nije moguće premjestiti na sigurno (" + kept.message() +
-                        "); prikazan je početni obrazac.");
+            return message("settings.not_kept_aside", {{"message", state.message()}, {"reason", kept.message()}},
+                           language);
         }
-        console << "Nečitljive postavke premještene u: " << text::quoted_path(*kept) << '\n';
-        return fail(state.message() + ". Datoteka je sačuvana kao " + text::quoted_path(*kept) +
-                    "; prikazan je početni obrazac.");
+        tell(console, "settings.moved_aside_to", *kept, language);
+        return message("settings.kept_aside", {{"message", state.message()}, {"path", text::quoted_path(*kept)}},
+                       language);
     }
-    console << "Postavke učitane iz: " << text::quoted_path(path) << '\n';
+    tell(console, "settings.loaded_from", path, language);
     return std::optional<nlohmann::ordered_json>(std::move(state).value());
 }
 

@@ -23,14 +23,17 @@
 
 #include "vexamor/engine/observations.hpp"
 #include "vexamor/engine/records.hpp"
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::bridge {
 
 class ArgumentReader {
 public:
-    // `command` names the command in messages; both must outlive the reader.
-    ArgumentReader(std::string_view command, const nlohmann::ordered_json& arguments);
+    // `command` names the command in messages; both must outlive the reader. Messages are
+    // written in `language`, the language of the call.
+    ArgumentReader(std::string_view command, const nlohmann::ordered_json& arguments,
+                   presentation::Language language = presentation::Language::croatian);
 
     // Kinds whose key must be present.
     std::string text(std::string_view key);                  // a string
@@ -76,6 +79,7 @@ private:
 
     std::string_view command_;
     const nlohmann::ordered_json& arguments_;
+    presentation::Language language_;
     std::optional<std::string> failure_;
 };
 

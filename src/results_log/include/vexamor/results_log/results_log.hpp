@@ -4,6 +4,7 @@
 // or not at all, and an append that fails leaves the log as it was. Before appending, a log whose
 // last entry was cut off (a process killed mid-append) is cut back to its last complete entry,
 // the cut bytes kept in "log.csv.torn-<time>.csv" beside it, and a missing line end is added.
+// Refusals and notes are written in the `language` given, the language of the call.
 
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexamor/presentation/catalogue.hpp"
 #include "vexamor/result.hpp"
 
 namespace vexamor::results_log {
@@ -19,7 +21,8 @@ namespace vexamor::results_log {
 Result<std::filesystem::path> get_log_file_path(const Result<std::filesystem::path>& data_folder);
 
 // True when the log file is a regular file holding at least one byte.
-Result<bool> check_log_exists(const Result<std::filesystem::path>& data_folder);
+Result<bool> check_log_exists(const Result<std::filesystem::path>& data_folder,
+                              presentation::Language language = presentation::Language::croatian);
 
 // Bytes read at most when looking for the header line; a longer first line is answered cut here.
 inline constexpr std::size_t log_header_read_limit = 64 * 1024;
@@ -28,7 +31,8 @@ inline constexpr std::size_t log_header_read_limit = 64 * 1024;
 // byte-order mark, so the page can tell which layout an existing log has. No value when the log
 // does not exist or is empty. Reads at most log_header_read_limit bytes and only from a regular
 // file (a FIFO in the log's place never blocks the call); bytes that are not UTF-8 become U+FFFD.
-Result<std::optional<std::string>> read_log_header(const Result<std::filesystem::path>& data_folder);
+Result<std::optional<std::string>> read_log_header(const Result<std::filesystem::path>& data_folder,
+                                                   presentation::Language language = presentation::Language::croatian);
 
 // The column layouts a log can have: the older one of 27 columns, the full one of 42, and the
 // timed one of 44 that adds the observation time and the endpoint. A log keeps the layout its
@@ -61,7 +65,8 @@ struct LogFormat {
 
 // The format of the log as the next append will find it (a cut-off entry already cut back).
 // Failure: a message when the log cannot be read, and for a header of neither layout.
-Result<LogFormat> read_log_format(const Result<std::filesystem::path>& data_folder);
+Result<LogFormat> read_log_format(const Result<std::filesystem::path>& data_folder,
+                                  presentation::Language language = presentation::Language::croatian);
 
 // An append's outcome: the log's path, and what the user should be told besides (an entry cut
 // off earlier and kept aside; this entry going to another log than the earlier ones).
@@ -73,9 +78,10 @@ struct Appended {
 // Appends an entry that the page composed for `composed_for` (a header line first when that is
 // none). Refused, with nothing written, when the log's layout is unknown or no longer that one.
 Result<Appended> append_log_entry(const Result<std::filesystem::path>& data_folder, std::string_view entry,
-                                  LogLayout composed_for);
+                                  LogLayout composed_for, presentation::Language language = presentation::Language::croatian);
 
 // Appends `content` exactly as given (after mending the log's end as above), whole or not at all.
-Result<Appended> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content);
+Result<Appended> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content,
+                              presentation::Language language = presentation::Language::croatian);
 
 }  // namespace vexamor::results_log
