@@ -207,7 +207,7 @@ TEST_F(LogCommands, LayoutIsRecognisedByTheHeadersColumns) {
         SCOPED_TRACE(foreign);
         write_bytes(log(), foreign);
         const std::string message = "Zapisnik " + quoted(log()) +
-                                    " ne počinje zaglavljem rezultata (ni starijim od 27 ni punim od 42 stupca), pa u "
+                                    " ne počinje zaglavljem rezultata (ni od 27, ni od 42, ni od 44 stupca), pa u "
                                     "njega nije ništa upisano. Premjestite ili preimenujte tu datoteku i spremite "
                                     "ponovno; novi zapisnik počet će zaglavljem.";
         Answer format = call("read_log_format", Json::object());
@@ -242,7 +242,7 @@ TEST_F(LogCommands, EntryIsAppendedOnlyInTheLayoutItWasComposedFor) {
     Answer bad = call("append_log_entry", Json{{"csvContent", "x"}, {"layout", "unknown"}});
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.message(),
-              "append_log_entry: argument 'layout': očekuje se \"none\", \"older\" ili \"full\", primljeno: \"unknown\"");
+              "append_log_entry: argument 'layout': očekuje se \"none\", \"older\", \"full\" ili \"timed\", primljeno: \"unknown\"");
 }
 
 // With Documents/Vexamor read-only (a read-only mount: binds the superuser too) and a log in it,
