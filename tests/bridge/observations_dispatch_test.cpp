@@ -7,23 +7,13 @@
 #include <sstream>
 #include <string>
 
+#include "pure_app.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 
 namespace vexamor::bridge {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// No command here touches files or windows.
-class AnalysisOnlyApp : public AppHandle {
-public:
-    Result<std::filesystem::path> configuration_folder() const override { return fail("none"); }
-    Result<std::filesystem::path> data_folder() const override { return fail("none"); }
-    void open_help_window(std::function<void(Result<void>)> done) override { done(fail("none")); }
-    std::ostream& console() const override { return lines; }
-    std::ostream& diagnostics() const override { return lines; }
-    mutable std::ostringstream lines;
-};
 
 // Daphnia acute immobilisation: 0, 1, 2, 4, 8, 16 mg/L, four vessels of five, 24 and 48 h;
 // spread between vessels within the binomial.
@@ -70,7 +60,7 @@ protected:
     Answer call(std::string_view command, const Json& args) {
         return dispatch_now(command, args.dump(), app);
     }
-    AnalysisOnlyApp app;
+    PureApp app;
 };
 
 TEST_F(ObservedAnalysis, EachTimeIsThePlainAnalysisOfItsPooledCountsWithTheControl) {

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "pure_app.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 #include "vexamor/presentation/catalogue.hpp"
 
@@ -12,16 +13,6 @@ namespace vexamor::bridge {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-class PureApp : public AppHandle {
-public:
-    Result<std::filesystem::path> configuration_folder() const override { return fail("none"); }
-    Result<std::filesystem::path> data_folder() const override { return fail("none"); }
-    void open_help_window(std::function<void(Result<void>)> done) override { done(fail("none")); }
-    std::ostream& console() const override { return lines; }
-    std::ostream& diagnostics() const override { return lines; }
-    mutable std::ostringstream lines;
-};
 
 const Json form{{"testSubstance", "KCl"}, {"concentrationUnit", "mg/L"}};
 const Json data{{"concentrations", {0.1, 0.5, 1, 5, 10}}, {"total_organisms", {20, 20, 20, 20, 20}},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../bridge/pure_app.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 #include "vexamor/engine/refusals.hpp"
 #include "vexamor/presentation/catalogue.hpp"
@@ -16,21 +17,6 @@ namespace vexamor {
 namespace {
 
 using presentation::Language;
-
-class LanguageApp final : public bridge::AppHandle {
-public:
-    explicit LanguageApp(Language language) : language_(language) {}
-    Result<std::filesystem::path> configuration_folder() const override { return fail("none"); }
-    Result<std::filesystem::path> data_folder() const override { return fail("none"); }
-    void open_help_window(std::function<void(Result<void>)> done) override { done(fail("none")); }
-    std::ostream& console() const override { return lines_; }
-    std::ostream& diagnostics() const override { return lines_; }
-    Language language() const override { return language_; }
-
-private:
-    Language language_;
-    mutable std::ostringstream lines_;
-};
 
 TEST(EngineRefusals, TheCroatianCatalogueHoldsTheEnginesOwnText) {
     for (const engine::RefusalText& refusal : engine::refusal_texts()) {
@@ -74,7 +60,7 @@ TEST(MessagesByLanguage, EachCallAnswersInItsLanguage) {
     };
     for (const Call& call : calls) {
         for (Language language : {Language::croatian, Language::english}) {
-            LanguageApp app(language);
+            bridge::PureApp app(language);
             const bridge::Answer answer = bridge::dispatch_now(call.command, call.args, app);
             ASSERT_FALSE(answer) << call.what;
             if (std::string_view(call.id) == "bridge.arguments_not_json") {
@@ -165,7 +151,7 @@ TEST(MessagesByLanguage, ArgumentsAreReadInTheLanguageOfTheCall) {
     for (const Reading& reading : readings_table) {
         for (Language language : {Language::croatian, Language::english}) {
             SCOPED_TRACE(std::string(reading.what) + (language == Language::english ? " in English" : " in Croatian"));
-            LanguageApp app(language);
+            bridge::PureApp app(language);
             const bridge::Answer answer = bridge::dispatch_now("calculate_lc50", reading.args, app);
             ASSERT_FALSE(answer);
             presentation::Placeholders values;
@@ -180,7 +166,7 @@ TEST(MessagesByLanguage, ArgumentsAreReadInTheLanguageOfTheCall) {
 }
 
 TEST(MessagesByLanguage, TheTextsCommandAnswersTheCatalogueOfTheCall) {
-    LanguageApp english(Language::english);
+    bridge::PureApp english(Language::english);
     const bridge::Answer answer = bridge::dispatch_now("texts", "{}", english);
     ASSERT_TRUE(answer) << answer.message();
     EXPECT_EQ(answer->at("language"), "en");

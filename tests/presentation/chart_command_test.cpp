@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "../bridge/pure_app.hpp"
 #include "vexamor/bridge/dispatch.hpp"
 #include "vexamor/presentation/chart.hpp"
 
@@ -12,16 +13,6 @@ namespace vexamor::bridge {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-class PureApp : public AppHandle {
-public:
-    Result<std::filesystem::path> configuration_folder() const override { return fail("none"); }
-    Result<std::filesystem::path> data_folder() const override { return fail("none"); }
-    void open_help_window(std::function<void(Result<void>)> done) override { done(fail("none")); }
-    std::ostream& console() const override { return lines; }
-    std::ostream& diagnostics() const override { return lines; }
-    mutable std::ostringstream lines;
-};
 
 const Json data{{"concentrations", {1, 2, 4, 8, 16}},
                 {"total_organisms", {10, 10, 10, 10, 10}},
