@@ -183,7 +183,8 @@ Answer present_result(ArgumentReader& read, AppHandle& app) {
     if (!recorded->endpoint) return present(recorded->records.front());
     Json times = Json::array();
     for (const ShownRecord& shown : recorded->records)
-        times.push_back(Json{{"time", shown.time ? Json(*shown.time) : Json(nullptr)}, {"presentation", present(shown)}});
+        times.push_back(
+            Json{{"time", shown.time ? Json(*shown.time) : Json(nullptr)}, {"presentation", present(shown)}});
     return Json{{"endpoint", *recorded->endpoint}, {"times", std::move(times)}};
 }
 

@@ -42,7 +42,8 @@ std::vector<std::string> invalid_reasons(const ReportContent& content) {
     std::vector<std::string> reasons;
     for (const ReportPart& part : content.parts) {
         if (!part.presentation.invalid) continue;
-        const std::string reason = pr::text("report.invalid", {{"reason", *part.presentation.invalid}}, content.language);
+        const std::string reason =
+            pr::text("report.invalid", {{"reason", *part.presentation.invalid}}, content.language);
         reasons.push_back(part.heading.empty() ? reason : part.heading + ": " + reason);
     }
     return reasons;

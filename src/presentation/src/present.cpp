@@ -176,7 +176,8 @@ std::vector<Line> interpretations_of(const Json& record, const Groups& groups, c
     if (fit != nullptr) lines.push_back(sentence("fit", fit_grade(number(fit, "p_value"), language)));
     if (reading::has_key(record, "lower"))
         lines.push_back(
-            sentence("limits", limits_grade(number(record, "lower"), number(record, "upper"), language, form.endpoint)));
+            sentence("limits",
+                     limits_grade(number(record, "lower"), number(record, "upper"), language, form.endpoint)));
     if (const auto control = control_facts(record))
         lines.push_back(sentence("control", control_grade(control, language)));
     const auto ec10 = number(extra, "ec10");
@@ -187,7 +188,8 @@ std::vector<Line> interpretations_of(const Json& record, const Groups& groups, c
     const auto noec = number(extra, "noec");
     if (loec && noec) lines.push_back(sentence("loec_noec", loec_noec_grade(loec, noec, language)));
     // Counting groups needs the groups; without them the line would state wrong facts.
-    if (groups.known) lines.push_back(sentence("checks", checks_line(checks_of(record, groups, form.endpoint), language)));
+    if (groups.known)
+        lines.push_back(sentence("checks", checks_line(checks_of(record, groups, form.endpoint), language)));
     return lines;
 }
 

@@ -167,7 +167,8 @@ std::optional<std::filesystem::path> other_log_with_entries(const std::filesyste
     const std::filesystem::path folder = log.parent_path().lexically_normal();
     std::filesystem::path other;
     if (folder == choices->fallback.lexically_normal()) other = choices->first_choice / log_file_name;
-    else if (folder == choices->first_choice.lexically_normal() && log_was_empty) other = choices->fallback / log_file_name;
+    else if (folder == choices->first_choice.lexically_normal() && log_was_empty)
+        other = choices->fallback / log_file_name;
     else return std::nullopt;
     struct stat metadata {};
     if (::stat(other.c_str(), &metadata) != 0 || !S_ISREG(metadata.st_mode) || metadata.st_size == 0) {

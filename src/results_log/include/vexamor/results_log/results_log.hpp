@@ -78,7 +78,8 @@ struct Appended {
 // Appends an entry that the page composed for `composed_for` (a header line first when that is
 // none). Refused, with nothing written, when the log's layout is unknown or no longer that one.
 Result<Appended> append_log_entry(const Result<std::filesystem::path>& data_folder, std::string_view entry,
-                                  LogLayout composed_for, presentation::Language language = presentation::Language::croatian);
+                                  LogLayout composed_for,
+                                  presentation::Language language = presentation::Language::croatian);
 
 // Appends `content` exactly as given (after mending the log's end as above), whole or not at all.
 Result<Appended> save_log_csv(const Result<std::filesystem::path>& data_folder, std::string_view content,
