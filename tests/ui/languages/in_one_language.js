@@ -114,6 +114,42 @@ check('refused time', byId('error-container').textContent,
   fill(texts['message.error'], { message: fill(texts['grid.time_twice'], { time: '24 h' }) }));
 leftovers('the vessel grid');
 
+// results per time of immobilised daphnids: each time's tab and the time–response tab, with a
+// vessel whose count falls (a warning of that time), every text in the language shown
+const csv = 'concentration;vessel;exposed;24 h;48 h\n' + ['0;A;10;0;0', '0;B;10;0;1', '1;A;10;1;2', '1;B;10;2;1',
+  '2;A;10;3;5', '2;B;10;4;5', '4;A;10;6;8', '4;B;10;7;9', '8;A;10;9;10', '8;B;10;9;10'].join('\n') + '\n';
+byId('error-container').querySelector('.message-close').click();
+await ui.set('endpoint', 'immobilisation');
+const { replaceNativeBridge } = await ui.module('page/native.js');
+replaceNativeBridge({
+  invoke(command, args) {
+    if (command !== 'open_observations_csv') return window.vexamor.invoke(command, args);
+    return window.vexamor.invoke('read_observations_csv', { text: csv }).then((table) => ({ file: 'daphnia.csv', ...table }));
+  },
+});
+try {
+  await ui.click('open-csv-btn');
+  await ui.waitFor(() => byId('success-container').textContent !== '' || byId('error-container').textContent !== '');
+} finally {
+  replaceNativeBridge(undefined);
+}
+check('table opened', byId('error-container').textContent, '');
+await ui.click('calculate-btn');
+await ui.waitFor(() => !byId('result-tabs').hidden && !byId('calculate-btn').disabled);
+const timeTabs = Array.from(document.querySelectorAll('#result-tabs .result-tab'));
+check('time tabs', timeTabs.map((tab) => tab.textContent),
+  ['24 h', '48 h', plain(fill(texts['times.tab.over_time'], { endpoint: 'EC<sub>50</sub>' }))]);
+timeTabs[1].click();
+const estimate = Array.from(document.querySelectorAll('#results-content .result-label')).map((label) => label.textContent);
+check('the estimate named by the endpoint', estimate.includes(texts['label.lc50.immobilisation']), true);
+const fallen = Array.from(document.querySelectorAll('.warnings-section .interpretation-line')).map((line) => line.textContent);
+check('the falling count', fallen, ['• ' + fill(texts['engine.warning.immobilised_count_falls'],
+  { concentration: 1, vessel: 'B', before: 2, before_time: 24, after: 1, after_time: 48 })]);
+leftovers('the 48 h tab');
+timeTabs[2].click();
+await ui.waitFor(() => byId('time-response-charts').querySelectorAll('img').length === 2);
+leftovers('the time–response tab');
+
 // Help in the same language, with its window title
 await ui.menu('help');
 await ui.waitFor(() => ui.eval('helpwin', "return /help/.test(location.pathname) && document.readyState === 'complete';"));
