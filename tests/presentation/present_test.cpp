@@ -207,6 +207,34 @@ TEST(Presented, TheEstimateAndTheTableNameWhatWasCounted) {
     EXPECT_EQ(find_line(english, "lc50")->label, "EC50:");
 }
 
+// An immobilisation test's control counts immobilised daphnids, not deaths: its validity, its
+// counts and its warning say so.
+TEST(Presented, TheControlOfAnImmobilisationTestSpeaksOfImmobilisation) {
+    const engine::ExperimentData data = groups({0.1, 0.5, 1, 5, 10}, {0, 2, 5, 15, 20}, engine::ControlGroup{20, 3});
+    const Json record = run("calculate_probit_ml", data);
+    const struct {
+        const char* endpoint;
+        const char* invalid_start;
+        const char* counts;
+        const char* warning_start;
+    } cases[] = {
+        {"mortality", "Test nije valjan: smrtnost u kontroli 15,0 %", "3 od 20 uginulo (15,0 %)",
+         "Smrtnost u kontroli veća je"},
+        {"immobilisation", "Test nije valjan: imobilizacija u kontroli 15,0 %", "3 od 20 imobilizirano (15,0 %)",
+         "Imobilizacija u kontroli veća je"},
+    };
+    for (const auto& c : cases) {
+        const Presentation shown = present(Form{.concentration_unit = "mg/L", .endpoint = c.endpoint},
+                                           "calculate_probit_ml", record, data_json(data));
+        ASSERT_TRUE(shown.invalid);
+        EXPECT_EQ(shown.invalid->rfind(c.invalid_start, 0), 0u) << *shown.invalid;
+        EXPECT_EQ(find_line(shown, "control")->value, c.counts);
+        ASSERT_FALSE(shown.warnings.empty());
+        EXPECT_EQ(shown.warnings.front().code, "control_invalid");
+        EXPECT_EQ(shown.warnings.front().text.rfind(c.warning_start, 0), 0u) << shown.warnings.front().text;
+    }
+}
+
 TEST(Presented, TheJsonFormKeepsTheFieldsThePageAndTheReportRead) {
     const engine::ExperimentData data = default_groups();
     const Json shown = to_json(present(Form{}, "calculate_lc50", run("calculate_lc50", data), data_json(data)));

@@ -17,6 +17,10 @@ std::string endpoint_text_id(std::string_view id, const std::string& endpoint) {
     return std::string(id) + "." + endpoint;
 }
 
+std::string counted_text_id(std::string_view id, const std::string& endpoint) {
+    return endpoint == "immobilisation" ? std::string(id) + ".immobilisation" : std::string(id);
+}
+
 Form form_from_json(const nlohmann::ordered_json& form) {
     return Form{
         .test_substance = text_member(form, "testSubstance"),

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexamor/presentation/form.hpp"
 #include "vexamor/presentation/numbers.hpp"
 
 namespace vexamor::presentation {
@@ -121,11 +122,13 @@ std::string limits_grade(Number lower, Number upper, Language language, const st
                 {{"ratio", format_fixed(ratio, 2, language)}, {"estimate", estimate}}, language);
 }
 
-std::string control_grade(const std::optional<ControlFacts>& control, Language language) {
+std::string control_grade(const std::optional<ControlFacts>& control, Language language,
+                          const std::string& endpoint) {
     if (!control || std::isnan(control->mortality)) return std::string(text("grade.control.none", language));
     const Placeholders values{{"mortality", format_fixed(control->mortality * 100, 1, language)},
                               {"limit", format_fixed(control->limit * 100, 0, language)}};
-    return text(control->valid ? "grade.control.valid" : "grade.control.invalid", values, language);
+    return text(counted_text_id(control->valid ? "grade.control.valid" : "grade.control.invalid", endpoint), values,
+                language);
 }
 
 std::string checks_line(const Checks& checks, Language language) {

@@ -128,7 +128,7 @@ std::vector<std::string> log_row(const Form& form, const LogRecord& shown, const
           measured(number(fit, "p_value"), 4), measured(number(control, "total"), 0),
           measured(number(control, "dead"), 0), measured(number(control, "mortality"), 4),
           valid ? std::string(*valid ? "Yes" : "No") : format_fixed(std::nullopt, 0, log_numbers),
-          csv_field(effect_test_name(record, language)),
+          csv_field(effect_test_name(record, language, form.endpoint)),
           has_trim ? trim_column(number(record, "trim")) : format_fixed(std::nullopt, 0, log_numbers),
           shown.time ? shortest_number(*shown.time) : format_fixed(std::nullopt, 0, log_numbers),
           shown.endpoint ? csv_field(*shown.endpoint) : format_fixed(std::nullopt, 0, log_numbers)})

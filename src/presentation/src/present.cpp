@@ -97,10 +97,7 @@ Table data_table(const Groups& groups, const std::string& unit, const std::strin
         return table;
     }
     // Immobilised daphnids are counted and named as such; the unsaid endpoint reads as deaths.
-    const auto counted = [&](std::string_view id) {
-        return t(endpoint == "immobilisation" ? std::string(id) + ".immobilisation" : std::string(id),
-                 language);
-    };
+    const auto counted = [&](std::string_view id) { return t(counted_text_id(id, endpoint), language); };
     table.columns = {text("table.concentration", {{"unit", unit}}, language), t("table.exposed", language),
                      counted("table.dead"), counted("table.mortality"), counted("table.survival")};
     const auto add = [&](std::vector<std::string> row, std::string kind) {
@@ -179,7 +176,7 @@ std::vector<Line> interpretations_of(const Json& record, const Groups& groups, c
             sentence("limits",
                      limits_grade(number(record, "lower"), number(record, "upper"), language, form.endpoint)));
     if (const auto control = control_facts(record))
-        lines.push_back(sentence("control", control_grade(control, language)));
+        lines.push_back(sentence("control", control_grade(control, language, form.endpoint)));
     const auto ec10 = number(extra, "ec10");
     const auto ec90 = number(extra, "ec90");
     if (ec10 && ec90 && *ec10 > 0 && *ec90 > 0)
@@ -193,14 +190,19 @@ std::vector<Line> interpretations_of(const Json& record, const Groups& groups, c
     return lines;
 }
 
-std::vector<Notice> warnings_of(const Json& record, Language language) {
+// The engine names the control's effect mortality; a test of immobilisation says immobilisation.
+std::vector<Notice> warnings_of(const Json& record, Language language, const std::string& endpoint) {
     std::vector<Notice> notices;
     const Json* warnings = member(record, "warnings");
     if (warnings == nullptr || !warnings->is_array()) return notices;
     for (const Json& warning : *warnings) {
         const auto code = reading::text_of(&warning, "code");
         const auto said = reading::text_of(&warning, "text");
-        if (said) notices.push_back(Notice{code.value_or(""), engine_text(*said, language)});
+        if (!said) continue;
+        if (code == "control_invalid" && endpoint == "immobilisation")
+            notices.push_back(Notice{*code, t("warning.control_invalid.immobilisation", language)});
+        else
+            notices.push_back(Notice{code.value_or(""), engine_text(*said, language)});
     }
     return notices;
 }
@@ -238,12 +240,12 @@ Presentation present(const Form& form, std::string_view command, const Json& rec
     const Groups groups = groups_of(data);
     const std::string& unit = form.concentration_unit;
     if (const auto control = control_facts(record); control && !control->valid)
-        shown.invalid = control_grade(control, language);
+        shown.invalid = control_grade(control, language, form.endpoint);
     shown.sections =
         sections::result_sections({record, shown.method, unit, regression, language, form.endpoint});
     shown.interpretations_heading = t("interpretation.heading", language);
     shown.interpretations = interpretations_of(record, groups, form, language);
-    shown.warnings = warnings_of(record, language);
+    shown.warnings = warnings_of(record, language, form.endpoint);
     shown.data = data_table(groups, unit, form.endpoint, language);
     return shown;
 }

@@ -168,9 +168,9 @@ std::optional<Section> fit_section(const RecordView& view) {
     else if (reading::yes_no(&view.record, "limits_wide") == true)
         section.lines.push_back(remark("limits_wide", "note.g_above_04", view));
     if (const auto natural = number(view.record, "natural_mortality"))
-        section.lines.push_back(line("natural_mortality", "label.natural_mortality",
+        section.lines.push_back(line("natural_mortality", counted_text_id("label.natural_mortality", view.endpoint),
                                      percent(natural, 2, view.language), view,
-                                     t("note.natural_mortality", view.language)));
+                                     t(counted_text_id("note.natural_mortality", view.endpoint), view.language)));
     return section;
 }
 
@@ -179,7 +179,7 @@ std::optional<Section> control_section(const RecordView& view) {
     if (control == nullptr || !control->is_object()) return std::nullopt;
     const bool valid = reading::yes_no(control, "valid") == true;
     const std::string counts = text(
-        "result.control_counts",
+        counted_text_id("result.control_counts", view.endpoint),
         {{"dead", whole(number(control, "dead"), view.language)},
          {"total", whole(number(control, "total"), view.language)},
          {"mortality", format_fixed(number(control, "mortality").value_or(NAN) * 100, 1, view.language)}},
@@ -191,7 +191,8 @@ std::optional<Section> control_section(const RecordView& view) {
                          percent(number(control, "limit"), 0, view.language), view),
                     line("control_valid", "label.control_valid",
                          t(valid ? "result.test_valid" : "result.test_invalid", view.language), view,
-                         t(valid ? "note.control_valid" : "note.control_invalid", view.language))}};
+                         t(counted_text_id(valid ? "note.control_valid" : "note.control_invalid", view.endpoint),
+                           view.language))}};
 }
 
 Section effect_test_section(const RecordView& view) {
@@ -199,7 +200,7 @@ Section effect_test_section(const RecordView& view) {
     Section section{
         "noec_loec",
         t("section.noec_loec", view.language),
-        {line("noec_loec_test", "label.test", effect_test_name(view.record, view.language), view)}};
+        {line("noec_loec_test", "label.test", effect_test_name(view.record, view.language, view.endpoint), view)}};
     const Json* comparisons = member(test, "comparisons");
     if (comparisons == nullptr || !comparisons->is_array()) return section;
     const bool holm = reading::text_of(test, "test") == "fisher_holm";
@@ -308,10 +309,10 @@ std::vector<Section> result_sections(const RecordView& view) {
 namespace vexamor::presentation {
 
 // One name per test, the one the screen has always shown; the log and the report use it too.
-std::string effect_test_name(const nlohmann::ordered_json& record, Language language) {
+std::string effect_test_name(const nlohmann::ordered_json& record, Language language, const std::string& endpoint) {
     const reading::Json* test = reading::member(reading::member(record, "additional_values"), "noec_loec_test");
     const auto name = reading::text_of(test, "test");
-    if (!name) return std::string(text("test.threshold_rule", language));
+    if (!name) return std::string(text(counted_text_id("test.threshold_rule", endpoint), language));
     if (*name == "cochran_armitage_step_down") return std::string(text("test.cochran_armitage_step_down", language));
     if (*name == "fisher_holm") return std::string(text("test.fisher_holm", language));
     return *name;

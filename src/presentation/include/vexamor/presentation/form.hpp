@@ -28,6 +28,10 @@ struct Form {
 // ".immobilisation" when the endpoint is known, `id` itself (naming both) when not.
 std::string endpoint_text_id(std::string_view id, const std::string& endpoint);
 
+// `id` + ".immobilisation" for a test that counts immobilised organisms, else `id`: each text
+// that speaks of deaths (the control's mortality, the counted column) has an immobilisation twin.
+std::string counted_text_id(std::string_view id, const std::string& endpoint);
+
 // Missing keys read as empty texts; a key that is present but not a string is refused by the
 // command that reads the form, not here.
 Form form_from_json(const nlohmann::ordered_json& form);

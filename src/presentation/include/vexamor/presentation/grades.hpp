@@ -24,14 +24,15 @@ std::string fit_grade(Number p_value, Language language = Language::croatian);
 std::string limits_grade(Number lower, Number upper, Language language = Language::croatian,
                          const std::string& endpoint = {});
 
-// The control group's mortality against the test's limit, or no control at all.
+// The control group's mortality (immobilisation, for `endpoint` "immobilisation") against the
+// test's limit, or no control at all.
 struct ControlFacts {
     double mortality = 0;
     double limit = 0;
     bool valid = false;
 };
 std::string control_grade(const std::optional<ControlFacts>& control,
-                          Language language = Language::croatian);
+                          Language language = Language::croatian, const std::string& endpoint = {});
 
 // A factual list of the checks a result passes; never a verdict on regulatory compliance.
 // Each optional check is listed only where it applies to the method.

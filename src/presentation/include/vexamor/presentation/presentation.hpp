@@ -69,7 +69,8 @@ Presentation present(const Form& form, std::string_view command, const nlohmann:
 std::string method_name(std::string_view command, Language language = Language::croatian);
 
 // The name of the test that gave the record's NOEC and LOEC (or of the rule used without one).
-std::string effect_test_name(const nlohmann::ordered_json& record, Language language = Language::croatian);
+std::string effect_test_name(const nlohmann::ordered_json& record, Language language = Language::croatian,
+                             const std::string& endpoint = {});
 
 nlohmann::ordered_json to_json(const Presentation& presentation);
 
