@@ -110,6 +110,19 @@
         snapshot(label, path) { return outside('snapshot', { label: label, path: path }); },
         screenshot(path) { return outside('screenshot', { path: path }); },
         closeWindow(label) { return outside('closeWindow', { label: label }); },
+        // A scenario's soft checks: each mismatch (compared as JSON) is kept in `problems`, so one
+        // run names every difference; the scenario fails at its end when there are any.
+        checks() {
+            const problems = [];
+            return {
+                problems: problems,
+                check(what, actual, expected) {
+                    const a = JSON.stringify(actual);
+                    const e = JSON.stringify(expected);
+                    if (a !== e) problems.push(what + ': got ' + a + ', expected ' + e);
+                },
+            };
+        },
         // Expected texts are typed with the decimal point; Croatian's screen and report write a
         // comma between two digits. pointNumbers undoes that, to compare with the log's numbers.
         croatianNumbers(text) { return String(text).replace(/(\d)\.(?=\d)/g, '$1,'); },

@@ -3,12 +3,7 @@
 // in that language (checked against the catalogue the page reads), and no text of the other
 // language remains on the main page. Messages stay until closed. Screenshots for the README.
 const byId = (id) => document.getElementById(id);
-const problems = [];
-const check = (what, actual, wanted) => {
-  if (JSON.stringify(actual) !== JSON.stringify(wanted)) {
-    problems.push(what + ': ' + JSON.stringify(actual) + ' instead of ' + JSON.stringify(wanted));
-  }
-};
+const { check, problems } = ui.checks();
 const fill = (pattern, values) => pattern.replace(/\{([a-z_]+)\}/g, (whole, name) => (name in values ? String(values[name]) : whole));
 const own = document.documentElement.lang;
 const other = own === 'hr' ? 'en' : 'hr';

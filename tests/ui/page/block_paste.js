@@ -4,12 +4,7 @@
 // as usual.
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
-const problems = [];
-const check = (what, actual, expected) => {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) problems.push(what + ': got ' + a + ', expected ' + e);
-};
+const { check, problems } = ui.checks();
 const columns = () => [byId('concentrations').value, byId('total-organisms').value, byId('dead-organisms').value];
 
 // Pastes as the clipboard would; answers whether the page took the paste over.

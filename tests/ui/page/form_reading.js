@@ -8,12 +8,7 @@ const { getSelectedEffectUnit, getSelectedOrganism, getSelectedUnit, getTestDura
 const { displaySuccess } = await ui.module('page/messages.js');
 const { replaceNativeBridge } = await ui.module('page/native.js');
 const fail = (message) => { throw new Error(message); };
-const problems = [];
-const check = (what, actual, expected) => {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) problems.push(what + ': got ' + a + ', expected ' + e);
-};
+const { check, problems } = ui.checks();
 const byId = (id) => document.getElementById(id);
 
 check('worked example', collectData(), {

@@ -10,12 +10,7 @@ const hr = ui.croatianNumbers;
 const fix = (v, n) => (v === null || v === undefined ? 'N/A' : hr(v.toFixed(n)));
 const withCi = (v, lo, hi) => fix(v, 4) + ' mg/L' + (lo === undefined ? '' :
   ' (95 % CI ' + (lo === null || hi === null ? 'N/A' : fix(lo, 4) + '–' + fix(hi, 4)) + ')');
-const problems = [];
-const check = (what, actual, expected) => {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) problems.push(what + ': got ' + a + ', expected ' + e);
-};
+const { check, problems } = ui.checks();
 
 function sectionLines(heading) {
   const section = Array.from(document.querySelectorAll('#results-content .result-section'))

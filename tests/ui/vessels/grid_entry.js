@@ -3,12 +3,7 @@
 // with the endpoint naming the values.
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
-const problems = [];
-const check = (what, actual, expected) => {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) problems.push(what + ': got ' + a + ', expected ' + e);
-};
+const { check, problems } = ui.checks();
 const heads = () => Array.from(byId('observations-grid').tHead.rows[0].cells, (cell) => cell.firstChild ? cell.firstChild.textContent : '');
 const rowInputs = (r) => Array.from(byId('observations-grid').tBodies[0].rows[r].querySelectorAll('input.grid-cell'));
 // Types a row as a user would: each cell gets its text and its input and change events.

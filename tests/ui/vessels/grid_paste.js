@@ -3,12 +3,7 @@
 // a block with its header row replaces the grid with the times it names.
 const fail = (message) => { throw new Error(message); };
 const byId = (id) => document.getElementById(id);
-const problems = [];
-const check = (what, actual, expected) => {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) problems.push(what + ': got ' + a + ', expected ' + e);
-};
+const { check, problems } = ui.checks();
 const { gridRows, gridTimes } = await ui.module('page/grid.js');
 const cell = (r, c) => byId('observations-grid').tBodies[0].rows[r].querySelectorAll('input.grid-cell')[c];
 // Pastes as the clipboard would; answers whether the page took the paste over.
