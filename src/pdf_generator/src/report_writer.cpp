@@ -12,6 +12,7 @@
 #include "vexamor/pdf_generator/embedded_analysis.hpp"
 #include "vexamor/pdf_generator/report.hpp"
 #include "vexamor/presentation/catalogue.hpp"
+#include "vexamor/presentation/numbers.hpp"
 #include "vexamor/text_forms.hpp"
 
 namespace vexamor::pdf {
@@ -30,14 +31,14 @@ cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Dates as the test date beside it is written (presentation::format_date): day first with the
-// ordinal dots in Croatian, ISO 8601 in English, which no reader takes for month or day first.
+// The date as the test date beside it is written (presentation::format_date), then the time.
 std::string printed_time(const std::tm& time, presentation::Language language) {
-    const char* format =
-        language == presentation::Language::croatian ? "%d.%m.%Y. %H:%M:%S" : "%Y-%m-%d %H:%M:%S";
-    std::array<char, 32> text{};
-    const std::size_t length = std::strftime(text.data(), text.size(), format, &time);
-    return std::string(text.data(), length);
+    std::array<char, 16> date{};
+    std::array<char, 16> clock{};
+    const std::size_t date_length = std::strftime(date.data(), date.size(), "%Y-%m-%d", &time);
+    const std::size_t clock_length = std::strftime(clock.data(), clock.size(), "%H:%M:%S", &time);
+    return presentation::format_date(std::string_view(date.data(), date_length), language) + " " +
+           std::string(clock.data(), clock_length);
 }
 
 // One pass of the layout: into the PDF document `into`, or, without it, only counting pages on a
