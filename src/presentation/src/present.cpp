@@ -190,7 +190,6 @@ std::vector<Line> interpretations_of(const Json& record, const Groups& groups, c
     return lines;
 }
 
-// The engine names the control's effect mortality; a test of immobilisation says immobilisation.
 std::vector<Notice> warnings_of(const Json& record, Language language, const std::string& endpoint) {
     std::vector<Notice> notices;
     const Json* warnings = member(record, "warnings");
@@ -198,11 +197,7 @@ std::vector<Notice> warnings_of(const Json& record, Language language, const std
     for (const Json& warning : *warnings) {
         const auto code = reading::text_of(&warning, "code");
         const auto said = reading::text_of(&warning, "text");
-        if (!said) continue;
-        if (code == "control_invalid" && endpoint == "immobilisation")
-            notices.push_back(Notice{*code, t("warning.control_invalid.immobilisation", language)});
-        else
-            notices.push_back(Notice{code.value_or(""), engine_text(*said, language)});
+        if (said) notices.push_back(Notice{code.value_or(""), engine_text(*said, language, endpoint)});
     }
     return notices;
 }

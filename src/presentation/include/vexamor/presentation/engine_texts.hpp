@@ -11,7 +11,9 @@
 namespace vexamor::presentation {
 
 // `message` as `language` writes it: a text of the engine's table by its id, with the values it
-// was written with (a reason inside a warning translated too); any other text unchanged.
-std::string engine_text(std::string_view message, Language language);
+// was written with (a reason inside a warning translated too); any other text unchanged. The
+// engine speaks of deaths; for `endpoint` "immobilisation" a text with an immobilisation twin in
+// the catalogue (Form's counted_text_id) is written as the twin.
+std::string engine_text(std::string_view message, Language language, const std::string& endpoint = {});
 
 }  // namespace vexamor::presentation
