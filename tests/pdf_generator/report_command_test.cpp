@@ -135,7 +135,8 @@ Json added_arguments() {
 // the hash of the attached arguments.
 std::string comparable_text(const fs::path& pdf) {
     std::string text = raw_text(pdf);
-    text = std::regex_replace(text, std::regex("[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9:]{8}"), "T");
+    // The time of writing, as a Croatian report prints it ("13.12.2026. 10:44:15").
+    text = std::regex_replace(text, std::regex("[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}\\. [0-9:]{8}"), "T");
     return std::regex_replace(text, std::regex("[0-9a-f]{64}"), "H");
 }
 
